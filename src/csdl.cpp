@@ -1,0 +1,119 @@
+#include "csdl.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+CSDL sdl;
+
+int CSDL::Init(Uint32 flags)
+{
+    int result = SDL_Init(flags);
+    if (result != 0)
+        Error("CSDL::Init");
+    return result;
+}
+
+SDL_Window *CSDL::CreateWindow(const char *title, int x, int y, int w, int h, Uint32 flags)
+{
+    SDL_Window *window = SDL_CreateWindow(title, x, y, w, h, flags);
+    if (window == nullptr)
+        Error("CSDL::CreateWindow");
+    return window;
+}
+
+SDL_Renderer *CSDL::CreateRenderer(SDL_Window *window, int index, Uint32 flags)
+{
+    SDL_Renderer *renderer = SDL_CreateRenderer(window, index, flags);
+    if (renderer == nullptr)
+        Error("CSDL::CreateRenderer");
+    return renderer;
+}
+
+int CSDL::SetRenderDrawColor(SDL_Renderer *renderer, int r, int g, int b, int a)
+{
+    // SDL takes bytes; wider values keep their low eight bits, as a cast would.
+    constexpr int kByte = 0xFF;
+    int result = SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(r & kByte),
+                                        static_cast<Uint8>(g & kByte),
+                                        static_cast<Uint8>(b & kByte),
+                                        static_cast<Uint8>(a & kByte));
+    if (result != 0)
+        Error("CSDL::SetRenderDrawColor");
+    return result;
+}
+
+int CSDL::RenderClear(SDL_Renderer *renderer)
+{
+    int result = SDL_RenderClear(renderer);
+    if (result != 0)
+        Error("CSDL::RenderClear");
+    return result;
+}
+
+SDL_Texture *CSDL::CreateTexture(SDL_Renderer *renderer, Uint32 format, int access, int w, int h)
+{
+    SDL_Texture *texture = SDL_CreateTexture(renderer, format, access, w, h);
+    if (texture == nullptr)
+        Error("CSDL::CreateTexture");
+    return texture;
+}
+
+int CSDL::UpdateTexture(SDL_Texture *texture, const SDL_Rect *rect, const void *pixels, int pitch)
+{
+    int result = SDL_UpdateTexture(texture, rect, pixels, pitch);
+    if (result != 0)
+        Error("CSDL::UpdateTexture");
+    return result;
+}
+
+int CSDL::RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rect *srcrect,
+                     const SDL_Rect *dstrect)
+{
+    int result = SDL_RenderCopy(renderer, texture, srcrect, dstrect);
+    if (result != 0)
+        Error("CSDL::RenderCopy");
+    return result;
+}
+
+void CSDL::DestroyWindow(SDL_Window *window)
+{
+    SDL_DestroyWindow(window);
+}
+
+void CSDL::DestroyRenderer(SDL_Renderer *renderer)
+{
+    SDL_DestroyRenderer(renderer);
+}
+
+void CSDL::DestroyTexture(SDL_Texture *texture)
+{
+    SDL_DestroyTexture(texture);
+}
+
+void CSDL::RenderPresent(SDL_Renderer *renderer)
+{
+    SDL_RenderPresent(renderer);
+}
+
+void CSDL::Quit()
+{
+    SDL_Quit();
+}
+
+void CSDL::Delay(Uint32 ms)
+{
+    SDL_Delay(ms);
+}
+
+int CSDL::PollEvent(SDL_Event *event)
+{
+    return SDL_PollEvent(event);
+}
+
+void CSDL::Error(const char *where)
+{
+    // Nothing is released on purpose: the process ends here, and the
+    // operating system takes back the window and the memory.
+    std::printf("Error in %s : %s\n", where, SDL_GetError());
+    std::exit(1);
+}

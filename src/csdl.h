@@ -1,0 +1,41 @@
+// The program's only door to SDL.
+//
+// Every SDL function the program uses is reached through the global `sdl`.
+// The calls that can fail are checked here, so that no caller ever has to:
+// a failure prints one line on standard output and ends the process with
+// status 1.
+#ifndef CORVELLASYNE_CSDL_H
+#define CORVELLASYNE_CSDL_H
+
+#include <SDL.h>
+
+class CSDL
+{
+public:
+    // Checked: these never return a failure to the caller.
+    int Init(Uint32 flags);
+    SDL_Window *CreateWindow(const char *title, int x, int y, int w, int h, Uint32 flags);
+    SDL_Renderer *CreateRenderer(SDL_Window *window, int index, Uint32 flags);
+    int SetRenderDrawColor(SDL_Renderer *renderer, int r, int g, int b, int a);
+    int RenderClear(SDL_Renderer *renderer);
+    SDL_Texture *CreateTexture(SDL_Renderer *renderer, Uint32 format, int access, int w, int h);
+    int UpdateTexture(SDL_Texture *texture, const SDL_Rect *rect, const void *pixels, int pitch);
+    int RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rect *srcrect,
+                   const SDL_Rect *dstrect);
+
+    // Unchecked: SDL gives these no way to fail.
+    void DestroyWindow(SDL_Window *window);
+    void DestroyRenderer(SDL_Renderer *renderer);
+    void DestroyTexture(SDL_Texture *texture);
+    void RenderPresent(SDL_Renderer *renderer);
+    void Quit();
+    void Delay(Uint32 ms);
+    int PollEvent(SDL_Event *event);
+
+    // Prints "Error in <where> : <SDL's error text>" and exits with status 1.
+    [[noreturn]] void Error(const char *where);
+};
+
+extern CSDL sdl;
+
+#endif

@@ -1,0 +1,137 @@
+// Corvellasyne: the Mandelbrot set, refined in 64 passes until the window
+// is full, then shown until the window is closed.
+#include "main.h"
+
+#include "events.h"
+
+#include <cstdlib>
+#include <limits>
+
+// A subtraction of 0.7 near 0.7 is only right if the quotient in front of it
+// is carried with more bits than a double has (see PixelToPoint).
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "this compiler's long double is narrower than 64 bits: "
+              "column 432 of the picture would come out wrong");
+
+// Built by doubling from [0]: each quadrant is the half-size matrix times 4
+// plus 0 (top left), 2 (top right), 3 (bottom left) or 1 (bottom right), so
+// every prefix of passes is spread as evenly over the block as it can be.
+const unsigned char PassOrder[64] = {
+    0,  32, 8,  40, 2,  34, 10, 42,
+    48, 16, 56, 24, 50, 18, 58, 26,
+    12, 44, 4,  36, 14, 46, 6,  38,
+    60, 28, 52, 20, 62, 30, 54, 22,
+    3,  35, 11, 43, 1,  33, 9,  41,
+    51, 19, 59, 27, 49, 17, 57, 25,
+    15, 47, 7,  39, 13, 45, 5,  37,
+    63, 31, 55, 23, 61, 29, 53, 21,
+};
+
+int CellOfPass(int pass)
+{
+    constexpr int kCells = 64;
+    for (int cell = 0; cell < kCells; ++cell) {
+        if (PassOrder[cell] == pass)
+            return cell;
+    }
+    return 0;  // unreachable: every pass number stands in the table
+}
+
+CComplex PixelToPoint(int x, int y)
+{
+    constexpr int kCentreColumn = 320;
+    constexpr int kCentreRow = 240;
+    constexpr long double kSpan = 4;
+    constexpr long double kWidthDivisor = 640;
+    constexpr double kRealShift = 0.7;
+
+    // In column 432 the quotient is exactly 0.7, which a double cannot hold.
+    // Carried wider, it keeps the bits that make c.re a tiny positive number
+    // instead of 0, and that keeps pixels such as (432, 80) outside the set.
+    using Wide = long double;
+    CComplex c(0.0, 0.0);
+    c.re = static_cast<double>(Wide(x - kCentreColumn) * kSpan / kWidthDivisor - Wide(kRealShift));
+    c.im = static_cast<double>(Wide(y - kCentreRow) * kSpan / kWidthDivisor);
+    return c;
+}
+
+int IterationCount(CComplex c)
+{
+    constexpr int kIterationLimit = 256;
+    constexpr double kEscapeBound = 16;
+
+    CComplex z(0.0, 0.0);
+    int count = 0;
+    // Written as "go on while at most the bound", so a NaN stops it too.
+    while (count < kIterationLimit && z.Norm() <= kEscapeBound) {
+        z = z * z + c;
+        ++count;
+    }
+    return count;
+}
+
+CColor ColorOfCount(int count)
+{
+    constexpr int kInside = 256;
+    constexpr int kOpaque = 255;
+    constexpr int kBlueBase = 128;
+
+    if (count == kInside)
+        return CColor(0, 0, 0, kOpaque);
+    const auto level = static_cast<std::uint8_t>(count);
+    return CColor(level, level, static_cast<std::uint8_t>(kBlueBase + count / 2), kOpaque);
+}
+
+void RenderPass(int xOffset, int yOffset)
+{
+    constexpr int kStep = 8;
+    constexpr int kRowsPerPass = 480;
+    constexpr int kColumnsPerPass = 640;
+
+    for (int y = yOffset; y < yOffset + kRowsPerPass; y += kStep) {
+        for (int x = xOffset; x < xOffset + kColumnsPerPass; x += kStep)
+            screen.SetPixel(x, y, ColorOfCount(IterationCount(PixelToPoint(x, y))));
+    }
+}
+
+// The pause after each pass and each turn of the waiting loop: the pacing
+// of the refinement and the only sleep of the program.
+constexpr unsigned kPauseMs = 50;
+
+// After the last pass there is nothing left to compute: look at one event
+// every pause until the window is closed.
+static void WaitForClose()
+{
+    while (!events.QuitRequested()) {
+        events.Poll();
+        events.Delay(kPauseMs);
+    }
+}
+
+int main(int /*argc*/, char ** /*argv*/)
+{
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 480;
+    constexpr int kPasses = 64;
+    constexpr int kBlockSize = 8;
+
+    screen.Init("Corvellasyne", kWidth, kHeight);
+    screen.CreateBuffer();
+    screen.Clear(CColor(0, 0, 0, 255));
+
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const int cell = CellOfPass(pass);
+        RenderPass(cell % kBlockSize, cell / kBlockSize);
+        screen.Update();
+        events.Delay(kPauseMs);
+        events.Poll();
+        // Closing during the refinement ends the run at once; the operating
+        // system takes back what the screen holds.
+        if (events.QuitRequested())
+            std::exit(0);
+    }
+
+    WaitForClose();
+    screen.Close();
+    return 0;
+}

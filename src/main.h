@@ -1,0 +1,32 @@
+// The renderer: the Mandelbrot pass and the table that orders the passes.
+//
+// The picture is computed in 64 interleaved sub-grids, one for each position
+// inside an 8 x 8 block. `main` (main.cpp) runs them in the order of
+// `PassOrder` and shows the picture after each.
+#ifndef CORVELLASYNE_MAIN_H
+#define CORVELLASYNE_MAIN_H
+
+#include "complex.h"
+#include "screen.h"
+
+// The 8 x 8 ordered-dither matrix, row by row: the row is a sub-grid's
+// y offset, the column its x offset, the value the pass that computes it.
+extern const unsigned char PassOrder[64];
+
+// The cell of PassOrder (row-major, 0..63) that holds `pass`.
+int CellOfPass(int pass);
+
+// Computes every eighth pixel of every eighth row, starting at
+// (xOffset, yOffset), into the screen's pixel buffer.
+void RenderPass(int xOffset, int yOffset);
+
+// The point of the complex plane that pixel (x, y) shows.
+CComplex PixelToPoint(int x, int y);
+
+// Iterations of z <- z^2 + c from 0 until |z|^2 exceeds the bound, at most 256.
+int IterationCount(CComplex c);
+
+// The colour for an iteration count: 256 (inside the set) is opaque black.
+CColor ColorOfCount(int count);
+
+#endif

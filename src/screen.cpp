@@ -1,0 +1,102 @@
+#include "screen.h"
+
+#include "csdl.h"
+
+#include <cstring>
+
+// The buffer is uploaded byte for byte, so a colour must be exactly one
+// ARGB8888 pixel wide.
+static_assert(sizeof(CColor) == 4, "a colour must occupy four bytes");
+
+CScreen screen;
+
+CColor::CColor() : b(0), g(0), r(0), a(255)
+{
+}
+
+CColor::CColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha)
+    : b(blue), g(green), r(red), a(alpha)
+{
+}
+
+CColor::CColor(std::uint32_t argb)
+    : b(static_cast<std::uint8_t>(argb)),
+      g(static_cast<std::uint8_t>(argb >> 8)),
+      r(static_cast<std::uint8_t>(argb >> 16)),
+      a(static_cast<std::uint8_t>(argb >> 24))
+{
+}
+
+void CScreen::Init(const char *title, int width, int height)
+{
+    sdl.Init(SDL_INIT_VIDEO);
+    this->width = width;
+    this->height = height;
+    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                              height, SDL_WINDOW_SHOWN);
+    // No vertical synchronisation: the program paces itself with its pauses.
+    renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+}
+
+void CScreen::CreateBuffer()
+{
+    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                width, height);
+    const int count = width * height;
+    pixels = new CColor[count];
+    // A fresh buffer is all zero bytes, transparent black, until the first Clear.
+    std::memset(static_cast<void *>(pixels), 0, sizeof(CColor) * static_cast<std::size_t>(count));
+}
+
+void CScreen::Clear(CColor colour)
+{
+    if (pixels == nullptr) {
+        sdl.SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
+        sdl.RenderClear(renderer);
+        return;
+    }
+    // With a buffer the picture lives there; the window follows at the next Update.
+    const int count = width * height;
+    for (int i = 0; i < count; ++i)
+        pixels[i] = colour;
+}
+
+void CScreen::Update()
+{
+    if (pixels != nullptr) {
+        const int pitch = width * static_cast<int>(sizeof(CColor));
+        sdl.UpdateTexture(texture, nullptr, pixels, pitch);
+        sdl.RenderCopy(renderer, texture, nullptr, nullptr);
+    }
+    sdl.RenderPresent(renderer);
+}
+
+void CScreen::Close()
+{
+    if (pixels != nullptr) {
+        delete[] pixels;
+        pixels = nullptr;
+        sdl.DestroyTexture(texture);
+        texture = nullptr;
+    }
+    sdl.DestroyRenderer(renderer);
+    renderer = nullptr;
+    sdl.DestroyWindow(window);
+    window = nullptr;
+    sdl.Quit();
+}
+
+int CScreen::Index(int x, int y)
+{
+    return x + y * width;
+}
+
+void CScreen::SetPixel(int x, int y, CColor colour)
+{
+    pixels[Index(x, y)] = colour;
+}
+
+CColor CScreen::GetPixel(int x, int y)
+{
+    return pixels[Index(x, y)];
+}

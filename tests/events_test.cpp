@@ -1,0 +1,52 @@
+// Polling SDL's real event queue; SDL runs it without any display.
+#include "events.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+class EventQueue : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    void TearDown() override { SDL_Quit(); }
+
+    static void Push(Uint32 type)
+    {
+        SDL_Event event{};
+        event.type = type;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+
+    CEvents events_;
+};
+
+TEST_F(EventQueue, StartsWithoutQuitAndAnEmptyPollChangesNothing)
+{
+    EXPECT_FALSE(events_.QuitRequested());
+    events_.Poll();
+    EXPECT_FALSE(events_.QuitRequested());
+}
+
+TEST_F(EventQueue, TakesOneEventAPollSoAQuitBehindAMotionComesNext)
+{
+    Push(SDL_MOUSEMOTION);
+    Push(SDL_QUIT);
+    events_.Poll();
+    EXPECT_FALSE(events_.QuitRequested()) << "the motion is dropped";
+    events_.Poll();
+    EXPECT_TRUE(events_.QuitRequested()) << "the quit behind it is seen by the next poll";
+}
+
+TEST_F(EventQueue, QuitStaysSet)
+{
+    Push(SDL_QUIT);
+    events_.Poll();
+    Push(SDL_MOUSEMOTION);
+    events_.Poll();
+    events_.Poll();
+    EXPECT_TRUE(events_.QuitRequested());
+}
+
+}  // namespace

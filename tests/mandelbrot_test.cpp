@@ -1,0 +1,161 @@
+// From a pixel to its point, its iteration count and its colour.
+#include "main.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+// GoogleTest finds this through the colour's own namespace.
+std::ostream &operator<<(std::ostream &out, const CColor &c)
+{
+    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a)
+               << ")";
+}
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+bool operator==(const CColor &c, const Rgba &e)
+{
+    return c.r == e.r && c.g == e.g && c.b == e.b && c.a == e.a;
+}
+
+// Runs the real pass into a buffer of the test's own and reads one pixel back.
+class PassPixels : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        screen.width = kWidth;
+        screen.height = kHeight;
+        screen.pixels = buffer_.data();
+    }
+    void TearDown() override { screen.pixels = nullptr; }
+
+    CColor Rendered(int x, int y)
+    {
+        RenderPass(x % 8, y % 8);
+        return screen.GetPixel(x, y);
+    }
+
+    std::vector<CColor> buffer_ = std::vector<CColor>(kWidth * kHeight);
+};
+
+TEST_F(PassPixels, KnownPixelsGetTheirColours)
+{
+    struct Case {
+        int x, y;
+        Rgba colour;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, {2, 2, 129, 255}},       // -2.7 - 1.5i escapes at the second iterate
+        {320, 240, {0, 0, 0, 255}},     // -0.7 lies in the set
+        {100, 100, {3, 3, 129, 255}},   // -2.075 - 0.875i
+        {639, 0, {2, 2, 129, 255}},     // corners
+        {639, 479, {2, 2, 129, 255}},
+        {432, 80, {47, 47, 151, 255}},  // the column whose real part is barely above 0
+        {432, 400, {47, 47, 151, 255}},
+        {432, 240, {0, 0, 0, 255}},
+    };
+    for (const Case &c : cases) {
+        const CColor colour = Rendered(c.x, c.y);
+        EXPECT_TRUE(colour == c.colour) << "pixel (" << c.x << ", " << c.y << ") is " << colour;
+    }
+}
+
+TEST(PixelToPoint, MapsTheViewWithSquarePixels)
+{
+    struct Case {
+        int x, y;
+        double re, im;
+    };
+    const std::vector<Case> cases = {
+        {320, 240, -0.7, 0.0},
+        {100, 100, -2.075, -0.875},
+        {639, 479, 1.29375, 1.49375},
+        {0, 0, -2.7, -1.5},
+    };
+    for (const Case &c : cases) {
+        const CComplex point = PixelToPoint(c.x, c.y);
+        EXPECT_DOUBLE_EQ(point.re, c.re) << "pixel (" << c.x << ", " << c.y << ")";
+        EXPECT_DOUBLE_EQ(point.im, c.im) << "pixel (" << c.x << ", " << c.y << ")";
+    }
+}
+
+// 112 * 4 / 640 is exactly 0.7, and the double nearest 0.7 lies below it:
+// the difference, about 4.44e-17, must survive.
+TEST(PixelToPoint, Column432IsJustRightOfTheImaginaryAxis)
+{
+    for (int y : {0, 80, 240, 400, 479}) {
+        const double re = PixelToPoint(432, y).re;
+        EXPECT_GT(re, 4.43e-17) << "row " << y;
+        EXPECT_LT(re, 4.45e-17) << "row " << y;
+    }
+}
+
+TEST(IterationCount, StopsOnlyBeyondTheBound)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char *what;
+        CComplex c;
+        int count;
+    };
+    const std::vector<Case> cases = {
+        {"|z1|^2 exactly 16 goes on", CComplex(4.0, 0.0), 2},
+        {"|z1|^2 exactly 16 goes on, imaginary", CComplex(0.0, -4.0), 2},
+        {"|z1|^2 just over 16 stops", CComplex(std::nextafter(4.0, 5.0), 0.0), 1},
+        {"a NaN stops like an escape", CComplex(nan, 0.0), 1},
+        {"a NaN imaginary part stops too", CComplex(0.0, nan), 1},
+        {"the origin never escapes", CComplex(0.0, 0.0), 256},
+        {"-2 stays at the bound's edge", CComplex(-2.0, 0.0), 256},
+        {"pixel (0, 0)", CComplex(-2.7, -1.5), 2},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IterationCount(c.c), c.count) << c.what;
+}
+
+TEST(ColorOfCount, RampsFromBlueToWhiteAndBlackInside)
+{
+    struct Case {
+        int count;
+        Rgba colour;
+    };
+    const std::vector<Case> cases = {
+        {0, {0, 0, 128, 255}},       {2, {2, 2, 129, 255}},       {3, {3, 3, 129, 255}},
+        {47, {47, 47, 151, 255}},    {254, {254, 254, 255, 255}}, {255, {255, 255, 255, 255}},
+        {256, {0, 0, 0, 255}},
+    };
+    for (const Case &c : cases) {
+        const CColor colour = ColorOfCount(c.count);
+        EXPECT_TRUE(colour == c.colour) << "count " << c.count << " gives " << colour;
+    }
+}
+
+// Over the whole view: no point escapes at once (|c|^2 never exceeds 16) and
+// none escapes as late as 255.
+TEST(IterationCount, CountsOfTheWholeViewStayInRange)
+{
+    int lowest = 256;
+    int highestEscaping = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int count = IterationCount(PixelToPoint(x, y));
+            lowest = std::min(lowest, count);
+            if (count < 256)
+                highestEscaping = std::max(highestEscaping, count);
+        }
+    }
+    EXPECT_EQ(lowest, 2);
+    EXPECT_EQ(highestEscaping, 254);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The order of the passes and the sub-grids they cover.
+#include "main.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+int Cell(int x, int y)
+{
+    return x + y * 8;
+}
+
+TEST(PassOrder, HoldsEveryPassExactlyOnce)
+{
+    std::array<int, 64> seen{};
+    for (unsigned char pass : PassOrder) {
+        ASSERT_LT(pass, 64);
+        ++seen[pass];
+    }
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
+}
+
+// Bit by bit, from the most significant down: bit 0 of (x xor y), bit 0 of y,
+// bit 1 of (x xor y), bit 1 of y, bit 2 of (x xor y), bit 2 of y.
+TEST(PassOrder, IsTheOrderedDitherMatrix)
+{
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const int d = x ^ y;
+            const int expected = ((d & 1) << 5) | ((y & 1) << 4) | ((d & 2) << 2) |
+                                 ((y & 2) << 1) | ((d & 4) >> 1) | ((y & 4) >> 2);
+            EXPECT_EQ(PassOrder[Cell(x, y)], expected) << "at column " << x << ", row " << y;
+        }
+    }
+}
+
+TEST(PassOrder, RowsAsPublished)
+{
+    const std::vector<std::pair<int, std::array<int, 8>>> rows = {
+        {0, {0, 32, 8, 40, 2, 34, 10, 42}},
+        {1, {48, 16, 56, 24, 50, 18, 58, 26}},
+        {7, {63, 31, 55, 23, 61, 29, 53, 21}},
+    };
+    for (const auto &[row, values] : rows) {
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(PassOrder[Cell(x, row)], values[static_cast<std::size_t>(x)])
+                << "row " << row << ", column " << x;
+    }
+}
+
+TEST(PassOrder, PassesVisitOffsetsInDitherOrder)
+{
+    struct Step {
+        int pass, x, y;
+    };
+    const std::vector<Step> steps = {
+        {0, 0, 0},  {1, 4, 4},  {2, 4, 0},  {3, 0, 4},  {4, 2, 2},   {5, 6, 6},
+        {6, 6, 2},  {7, 2, 6},  {8, 2, 0},  {9, 6, 4},  {10, 6, 0},  {11, 2, 4},
+        {12, 0, 2}, {13, 4, 6}, {14, 4, 2}, {15, 0, 6}, {16, 1, 1},  {32, 1, 0},
+        {48, 0, 1}, {63, 0, 7},
+    };
+    for (const Step &step : steps) {
+        const int cell = CellOfPass(step.pass);
+        EXPECT_EQ(cell % 8, step.x) << "pass " << step.pass;
+        EXPECT_EQ(cell / 8, step.y) << "pass " << step.pass;
+    }
+}
+
+// A buffer of its own for the pass to draw into, filled with a colour no
+// pass ever draws, so every pixel a pass stores can be told apart.
+class PassCoverage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        screen.width = kWidth;
+        screen.height = kHeight;
+        screen.pixels = buffer_.data();
+    }
+    void TearDown() override { screen.pixels = nullptr; }
+
+    void FillWithMarker()
+    {
+        std::fill(buffer_.begin(), buffer_.end(), CColor(1, 2, 3, 4));
+    }
+    bool Written(int x, int y) const
+    {
+        const CColor &c = buffer_[static_cast<std::size_t>(x + y * kWidth)];
+        return !(c.r == 1 && c.g == 2 && c.b == 3 && c.a == 4);
+    }
+
+    std::vector<CColor> buffer_ = std::vector<CColor>(kWidth * kHeight);
+};
+
+TEST_F(PassCoverage, SixtyFourPassesStoreEveryPixelExactlyOnce)
+{
+    std::vector<int> writes(kWidth * kHeight, 0);
+    for (int pass = 0; pass < 64; ++pass) {
+        const int cell = CellOfPass(pass);
+        const int xOffset = cell % 8;
+        const int yOffset = cell / 8;
+        FillWithMarker();
+        RenderPass(xOffset, yOffset);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool inSubGrid = x % 8 == xOffset && y % 8 == yOffset;
+                ASSERT_EQ(Written(x, y), inSubGrid)
+                    << "pass (" << xOffset << ", " << yOffset << ") at (" << x << ", " << y << ")";
+                writes[static_cast<std::size_t>(x + y * kWidth)] += Written(x, y) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_TRUE(std::all_of(writes.begin(), writes.end(), [](int n) { return n == 1; }));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// A child process for the tests: the built program, or a server it needs.
+//
+// The child's standard output goes to a file of its own, so the test can read
+// every byte it printed after it ends. A child still running when its
+// ChildProcess goes away is killed, whatever became of the test; and since
+// each child asks the kernel to end it with its parent, not even a crashing
+// test leaves one behind.
+#ifndef CORVELLASYNE_TESTS_PROCESS_H
+#define CORVELLASYNE_TESTS_PROCESS_H
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct EnvironmentChange {
+    std::string name;
+    std::string value;
+    bool unset = false;
+};
+
+class ChildProcess
+{
+public:
+    // `inheritFd`, if not -1, stays open in the child across exec.
+    ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
+                 const std::vector<EnvironmentChange> &environment = {}, int inheritFd = -1);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    // True once the child has ended; waits at most `deadline` for it.
+    bool WaitForExit(std::chrono::milliseconds deadline);
+    bool Running();
+    // The exit status, valid after WaitForExit returned true; -1 if a signal ended it.
+    int ExitStatus() const { return exitStatus_; }
+    int TerminatingSignal() const { return signal_; }
+    // All the child wrote to standard output.
+    std::string Output() const;
+    pid_t Pid() const { return pid_; }
+    // Asks the child to end (SIGTERM), and kills it if it has not within a few seconds.
+    void Stop();
+
+private:
+    bool Reap(bool block);
+
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    int exitStatus_ = -1;
+    int signal_ = 0;
+    std::string outputPath_;
+};
+
+// Starts Xvfb on a display number it picks itself and stops it again.
+class XvfbServer
+{
+public:
+    XvfbServer();
+    // ":N", or empty if the server could not be started.
+    const std::string &Display() const { return display_; }
+
+private:
+    std::string display_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+#endif

@@ -1,0 +1,177 @@
+#include "xsession.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <thread>
+
+namespace {
+
+// A window can vanish between two requests (the program ends, or replaces
+// it). Xlib's default answer to that is to end this process; the tests want
+// to see a failed request instead.
+int errorsSeen = 0;
+
+int RecordError(Display * /*display*/, XErrorEvent * /*error*/)
+{
+    ++errorsSeen;
+    return 0;
+}
+
+}  // namespace
+
+XSession::XSession(const std::string &display)
+{
+    XSetErrorHandler(RecordError);
+    display_ = XOpenDisplay(display.c_str());
+}
+
+XSession::~XSession()
+{
+    if (display_ != nullptr)
+        XCloseDisplay(display_);
+}
+
+bool XSession::HasTitle(Window window, const std::string &title)
+{
+    bool found = false;
+    Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display_, window, netName, 0, 1024, False, utf8, &type, &format, &count,
+                           &remaining, &data) == Success &&
+        data != nullptr) {
+        found = std::string(reinterpret_cast<char *>(data), count) == title;
+        XFree(data);
+    }
+    if (found)
+        return true;
+    char *name = nullptr;
+    if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
+        found = title == name;
+        XFree(name);
+    }
+    return found;
+}
+
+Window XSession::Search(Window parent, const std::string &title, int width, int height)
+{
+    Window root = None;
+    Window parentOfParent = None;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, parent, &root, &parentOfParent, &children, &count) == 0)
+        return None;
+    Window found = None;
+    for (unsigned int i = 0; i < count && found == None; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable && attributes.width == width &&
+            attributes.height == height && HasTitle(children[i], title))
+            found = children[i];
+        else
+            found = Search(children[i], title, width, height);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+Window XSession::FindWindow(const std::string &title, int width, int height)
+{
+    XSync(display_, False);
+    Window window = Search(DefaultRootWindow(display_), title, width, height);
+    XSync(display_, False);
+    return window;
+}
+
+Window XSession::WaitForWindow(const std::string &title, int width, int height,
+                               std::chrono::milliseconds deadline)
+{
+    constexpr auto kSettle = std::chrono::milliseconds(300);
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    Window previous = None;
+    while (std::chrono::steady_clock::now() < end) {
+        Window window = FindWindow(title, width, height);
+        if (window != None && window == previous)
+            return window;
+        previous = window;
+        std::this_thread::sleep_for(window == None ? std::chrono::milliseconds(20) : kSettle);
+    }
+    return None;
+}
+
+bool XSession::Grab(Window window, Capture &capture)
+{
+    XSync(display_, False);
+    const int errorsBefore = errorsSeen;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, window, &attributes) == 0 || errorsSeen != errorsBefore)
+        return false;
+    XImage *image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XSync(display_, False);
+    if (image == nullptr || errorsSeen != errorsBefore) {
+        if (image != nullptr)
+            XDestroyImage(image);
+        return false;
+    }
+    capture.width = attributes.width;
+    capture.height = attributes.height;
+    capture.pixels.resize(static_cast<std::size_t>(capture.width * capture.height));
+    for (int y = 0; y < capture.height; ++y) {
+        for (int x = 0; x < capture.width; ++x) {
+            unsigned long pixel = XGetPixel(image, x, y);
+            std::uint32_t red = static_cast<std::uint32_t>((pixel & image->red_mask) >> 16);
+            std::uint32_t green = static_cast<std::uint32_t>((pixel & image->green_mask) >> 8);
+            std::uint32_t blue = static_cast<std::uint32_t>(pixel & image->blue_mask);
+            capture.pixels[static_cast<std::size_t>(x + y * capture.width)] =
+                (red << 16) | (green << 8) | blue;
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+void XSession::SendDeleteWindow(Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
+void XSession::MovePointer(Window window, int x, int y)
+{
+    XWarpPointer(display_, None, window, 0, 0, 0, 0, x, y);
+    XSync(display_, False);
+}
+
+Window XSession::MapCoveringWindow(int x, int y, int width, int height)
+{
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display_, DefaultScreen(display_));
+    Window window = XCreateWindow(display_, DefaultRootWindow(display_), x, y,
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                  CopyFromParent, InputOutput, CopyFromParent,
+                                  CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display_, window);
+    XSync(display_, False);
+    return window;
+}
+
+void XSession::DestroyWindow(Window window)
+{
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+}

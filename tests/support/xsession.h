@@ -1,0 +1,57 @@
+// The test's own X client: it finds the program's window and looks at it
+// and talks to it the way a desktop does.
+#ifndef CORVELLASYNE_TESTS_XSESSION_H
+#define CORVELLASYNE_TESTS_XSESSION_H
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a window showed: 0x00RRGGBB for each pixel, row-major.
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(x + y * width)]; }
+};
+
+class XSession
+{
+public:
+    explicit XSession(const std::string &display);
+    ~XSession();
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    bool Connected() const { return display_ != nullptr; }
+
+    // The viewable top-level window with this title and size, or None.
+    Window FindWindow(const std::string &title, int width, int height);
+    // Waits until such a window exists and has stayed the same window for a
+    // moment (a renderer may replace the first window it was given).
+    Window WaitForWindow(const std::string &title, int width, int height,
+                         std::chrono::milliseconds deadline);
+
+    // Reads the window's contents; false if the window is gone.
+    bool Grab(Window window, Capture &capture);
+
+    // What a desktop's close button sends: WM_DELETE_WINDOW in a WM_PROTOCOLS message.
+    void SendDeleteWindow(Window window);
+    // Moves the pointer to (x, y) inside the window, as a user's mouse would.
+    void MovePointer(Window window, int x, int y);
+    // A plain white window over everything, not managed by any window manager.
+    Window MapCoveringWindow(int x, int y, int width, int height);
+    void DestroyWindow(Window window);
+
+private:
+    bool HasTitle(Window window, const std::string &title);
+    Window Search(Window parent, const std::string &title, int width, int height);
+
+    Display *display_ = nullptr;
+};
+
+#endif
