@@ -11,6 +11,10 @@ void CEvents::Poll()
         return;
     if (event.type == SDL_QUIT)
         quit = true;
+    // Without a compositor nobody keeps a copy of a covered window: when it
+    // shows again, the window system asks us to draw it anew.
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+        exposed = true;
 }
 
 void CEvents::Delay(unsigned ms)
@@ -21,4 +25,14 @@ void CEvents::Delay(unsigned ms)
 bool CEvents::QuitRequested()
 {
     return quit;
+}
+
+bool CEvents::WindowExposed()
+{
+    return exposed;
+}
+
+void CEvents::ClearWindowExposed()
+{
+    exposed = false;
 }

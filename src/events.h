@@ -1,17 +1,21 @@
 // The program's view of SDL's event queue: whether the window was asked to
-// close, and the pause between turns.
+// close, whether its contents were lost, and the pause between turns.
 #ifndef CORVELLASYNE_EVENTS_H
 #define CORVELLASYNE_EVENTS_H
 
 class CEvents
 {
 public:
-    bool quit = false;  // once set, never cleared
+    bool quit = false;     // once set, never cleared
+    bool exposed = false;  // the window must be drawn again
 
-    // Takes at most one event from the queue; all but the close request are dropped.
+    // Takes at most one event from the queue and drops all but the close
+    // request and the exposure of the window.
     void Poll();
     void Delay(unsigned ms);
     bool QuitRequested();
+    bool WindowExposed();
+    void ClearWindowExposed();
 };
 
 extern CEvents events;

@@ -99,11 +99,17 @@ void RenderPass(int xOffset, int yOffset)
 constexpr unsigned kPauseMs = 50;
 
 // After the last pass there is nothing left to compute: look at one event
-// every pause until the window is closed.
+// every pause until the window is closed. The window system may drop the
+// picture meanwhile (another window covered ours, the user switched
+// workspaces); then it is shown again from the buffer, which still holds it.
 static void WaitForClose()
 {
     while (!events.QuitRequested()) {
         events.Poll();
+        if (events.WindowExposed()) {
+            events.ClearWindowExposed();
+            screen.Update();
+        }
         events.Delay(kPauseMs);
     }
 }

@@ -1,0 +1,90 @@
+#include "support/picture.h"
+
+#include "main.h"
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int kBlock = 8;
+constexpr int kCells = kBlock * kBlock;
+constexpr std::uint32_t kBlack = 0;
+
+std::vector<std::uint32_t> ComputeFinishedPicture()
+{
+    std::vector<CColor> buffer(kWindowWidth * kWindowHeight);
+    screen.width = kWindowWidth;
+    screen.height = kWindowHeight;
+    screen.pixels = buffer.data();
+    for (int cell = 0; cell < kCells; ++cell)
+        RenderPass(cell % kBlock, cell / kBlock);
+    screen.pixels = nullptr;
+
+    std::vector<std::uint32_t> picture;
+    picture.reserve(buffer.size());
+    for (const CColor &c : buffer)
+        picture.push_back((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b);
+    return picture;
+}
+
+enum class CellState { Drawn, Black, Mixed };
+
+CellState StateOfCell(const Capture &frame, int cell)
+{
+    const std::vector<std::uint32_t> &finished = FinishedPicture();
+    bool allDrawn = true;
+    bool allBlack = true;
+    for (int y = cell / kBlock; y < kWindowHeight; y += kBlock) {
+        for (int x = cell % kBlock; x < kWindowWidth; x += kBlock) {
+            const std::uint32_t shown = frame.At(x, y);
+            allDrawn = allDrawn && shown == finished[static_cast<std::size_t>(x + y * kWindowWidth)];
+            allBlack = allBlack && shown == kBlack;
+        }
+    }
+    if (allDrawn)
+        return CellState::Drawn;  // every sub-grid has points outside the set, so never both
+    return allBlack ? CellState::Black : CellState::Mixed;
+}
+
+}  // namespace
+
+const std::vector<std::uint32_t> &FinishedPicture()
+{
+    static const std::vector<std::uint32_t> picture = ComputeFinishedPicture();
+    return picture;
+}
+
+int PassesShown(const Capture &frame)
+{
+    if (frame.width != kWindowWidth || frame.height != kWindowHeight)
+        return -1;
+    // Passes 0 .. k-1 drawn, k .. 63 still black, and nothing else.
+    int passes = 0;
+    while (passes < kCells && StateOfCell(frame, CellOfPass(passes)) == CellState::Drawn)
+        ++passes;
+    for (int pass = passes; pass < kCells; ++pass) {
+        if (StateOfCell(frame, CellOfPass(pass)) != CellState::Black)
+            return -1;
+    }
+    return passes;
+}
+
+std::string FirstDifference(const Capture &frame)
+{
+    if (frame.width != kWindowWidth || frame.height != kWindowHeight)
+        return "the frame is " + std::to_string(frame.width) + " x " + std::to_string(frame.height);
+    const std::vector<std::uint32_t> &finished = FinishedPicture();
+    for (int y = 0; y < kWindowHeight; ++y) {
+        for (int x = 0; x < kWindowWidth; ++x) {
+            const std::uint32_t expected = finished[static_cast<std::size_t>(x + y * kWindowWidth)];
+            if (frame.At(x, y) != expected) {
+                std::ostringstream text;
+                text << std::hex << "pixel (" << std::dec << x << ", " << y << ") shows 0x"
+                     << std::hex << frame.At(x, y) << ", expected 0x" << expected;
+                return text.str();
+            }
+        }
+    }
+    return {};
+}

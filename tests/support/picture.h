@@ -1,0 +1,27 @@
+// What the program must show, computed by the program's own pass, and how
+// far a captured frame has got.
+#ifndef CORVELLASYNE_TESTS_PICTURE_H
+#define CORVELLASYNE_TESTS_PICTURE_H
+
+#include "support/xsession.h"
+
+#include <cstdint>
+#include <vector>
+
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 480;
+
+// The finished picture as the window shows it, 0x00RRGGBB for each pixel:
+// all 64 passes run into a buffer of the test's own.
+const std::vector<std::uint32_t> &FinishedPicture();
+
+// How many passes a frame shows: k when exactly the sub-grids of the first k
+// passes of PassOrder are drawn as in the finished picture and every other
+// pixel is black; -1 when the frame is anything else.
+int PassesShown(const Capture &frame);
+
+// The first pixel where the frame differs from the finished picture, as
+// text for a failure message; empty when they are the same.
+std::string FirstDifference(const Capture &frame);
+
+#endif

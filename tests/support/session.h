@@ -1,0 +1,63 @@
+// One run of the built program in an X server of the test's own, and what a
+// test needs to watch it: its window, its frames, its end.
+#ifndef CORVELLASYNE_TESTS_SESSION_H
+#define CORVELLASYNE_TESTS_SESSION_H
+
+// GoogleTest before Xlib: Xlib's macros (None, Bool) would break GoogleTest's templates.
+#include <gtest/gtest.h>
+
+#include "support/picture.h"
+#include "support/process.h"
+#include "support/xsession.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Generous, for a loaded two-core machine: they bound a wait, they do not
+// measure anything.
+constexpr std::chrono::seconds kWindowDeadline(60);
+constexpr std::chrono::seconds kPictureDeadline(180);
+constexpr std::chrono::seconds kExitDeadline(60);
+constexpr std::chrono::seconds kRepaintDeadline(30);
+
+class ProgramInXServer : public ::testing::Test
+{
+protected:
+    void TearDown() override;
+
+    // Starts Xvfb and the program in it, and finds the program's window.
+    void Launch(const std::vector<std::string> &arguments = {});
+    // Captures frames until one shows all 64 passes; every frame on the way
+    // is handed to `seen` with the number of passes it shows.
+    template <typename Seen> bool WaitForFinishedPicture(Seen seen);
+    bool WaitForFinishedPicture();
+    // Captures until the frame matches the finished picture exactly.
+    bool WaitForPictureRestored(Capture &last);
+
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<XSession> x_;
+    std::unique_ptr<ChildProcess> program_;
+    Window window_ = None;
+};
+
+template <typename Seen> bool ProgramInXServer::WaitForFinishedPicture(Seen seen)
+{
+    const auto end = std::chrono::steady_clock::now() + kPictureDeadline;
+    Capture frame;
+    while (std::chrono::steady_clock::now() < end && program_->Running()) {
+        // The window may be replaced while the renderer sets up: look it up again.
+        if (!x_->Grab(window_, frame)) {
+            window_ = x_->WaitForWindow("Corvellasyne", kWindowWidth, kWindowHeight, kWindowDeadline);
+            continue;
+        }
+        const int passes = PassesShown(frame);
+        seen(frame, passes);
+        if (passes == 64)
+            return true;
+    }
+    return false;
+}
+
+#endif

@@ -1,0 +1,146 @@
+// The program as a user sees it: a real window in a real X server, read
+// back pixel by pixel, and closed the way a desktop closes it.
+#include "support/session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Hex(std::uint32_t pixel)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06x", pixel);
+    return text;
+}
+
+using FinishedWindow = ProgramInXServer;
+
+TEST_F(FinishedWindow, ShowsThePicturePixelForPixel)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    Capture last;
+    ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &frame, int) { last = frame; }))
+        << "the finished picture never appeared; " << FirstDifference(last);
+
+    // A few points known without the pass: they pin the colour bytes and the
+    // column whose real part only extended precision keeps.
+    struct Known {
+        int x, y;
+        std::uint32_t rgb;
+    };
+    const Known known[] = {
+        {0, 0, 0x020281},     {100, 100, 0x030381}, {639, 479, 0x020281},
+        {320, 240, 0x000000}, {432, 80, 0x2f2f97},  {432, 400, 0x2f2f97},
+    };
+    for (const Known &k : known)
+        EXPECT_EQ(Hex(last.At(k.x, k.y)), Hex(k.rgb)) << "pixel (" << k.x << ", " << k.y << ")";
+}
+
+TEST_F(FinishedWindow, FillsInEverywhereAtOnceInDitherOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    std::vector<int> shown;
+    ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &, int passes) { shown.push_back(passes); }));
+
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_GE(shown[i], 0) << "capture " << i << " is not the first k passes of the table";
+        if (i > 0) {
+            EXPECT_GE(shown[i], shown[i - 1]) << "the picture went back at capture " << i;
+        }
+    }
+    const auto firstDrawn = std::find_if(shown.begin(), shown.end(), [](int k) { return k > 0; });
+    ASSERT_NE(firstDrawn, shown.end());
+    EXPECT_LT(*firstDrawn, 64) << "the first picture seen was already complete: "
+                                  "the refinement was not seen at all";
+}
+
+using Closing = ProgramInXServer;
+
+TEST_F(Closing, DuringTheRefinementEndsBeforeThePictureIsComplete)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    Capture frame;
+    int passes = 0;
+    const auto end = Clock::now() + kPictureDeadline;
+    while (passes < 1 && Clock::now() < end) {
+        if (x_->Grab(window_, frame))
+            passes = PassesShown(frame);
+    }
+    ASSERT_GE(passes, 1) << "no pass was ever shown";
+    ASSERT_LT(passes, 64) << "the refinement was over before the test could close the window";
+
+    x_->SendDeleteWindow(window_);
+    while (program_->Running() && Clock::now() < end) {
+        if (x_->Grab(window_, frame)) {
+            ASSERT_LT(PassesShown(frame), 64) << "the refinement went on after the close request";
+        }
+    }
+    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was ignored";
+    EXPECT_EQ(program_->TerminatingSignal(), 0);
+    EXPECT_EQ(program_->ExitStatus(), 0);
+    EXPECT_EQ(program_->Output(), "");
+}
+
+TEST_F(Closing, AfterThePictureEndsTheProgramWhateverItsArguments)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch({"--help", "-w", "1280", "ignored.png"}));
+    ASSERT_TRUE(WaitForFinishedPicture()) << "the arguments changed the picture";
+
+    x_->SendDeleteWindow(window_);
+    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was ignored";
+    EXPECT_EQ(program_->TerminatingSignal(), 0);
+    EXPECT_EQ(program_->ExitStatus(), 0);
+    EXPECT_EQ(program_->Output(), "");
+}
+
+// One event is taken each 50 ms turn, so every event queued ahead of the
+// close request holds it back by at least one turn.
+TEST_F(Closing, EventsQueuedAheadDelayItByATurnEach)
+{
+    constexpr int kMotions = 8;
+    constexpr std::chrono::milliseconds kTurn(50);
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(WaitForFinishedPicture());
+
+    for (int i = 0; i < kMotions; ++i)
+        x_->MovePointer(window_, 20 + 30 * i, 20 + 20 * i);
+    x_->SendDeleteWindow(window_);
+    const auto sent = Clock::now();
+    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was lost";
+    const auto took = Clock::now() - sent;
+
+    RecordProperty("close_delay_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_EQ(program_->ExitStatus(), 0);
+    EXPECT_EQ(program_->Output(), "");
+    EXPECT_GE(took, kMotions * kTurn)
+        << "the close request overtook the " << kMotions << " pointer motions ahead of it";
+}
+
+}  // namespace
+
+using Exposure = ProgramInXServer;
+
+// Xvfb keeps no copy of a covered window: once the cover goes, the program
+// must draw its picture again.
+TEST_F(Exposure, PictureComesBackAfterAnotherWindowCoveredIt)
+{
+    constexpr std::chrono::milliseconds kCovered(300);
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(WaitForFinishedPicture());
+
+    const Window cover = x_->MapCoveringWindow(0, 0, 1024, 768);
+    std::this_thread::sleep_for(kCovered);
+    x_->DestroyWindow(cover);
+
+    Capture last;
+    EXPECT_TRUE(WaitForPictureRestored(last))
+        << "the picture did not come back: " << FirstDifference(last);
+    x_->SendDeleteWindow(window_);
+    ASSERT_TRUE(program_->WaitForExit(kExitDeadline));
+    EXPECT_EQ(program_->ExitStatus(), 0);
+}
