@@ -92,7 +92,7 @@ Window XSession::FindWindow(const std::string &title, int width, int height)
 Window XSession::WaitForWindow(const std::string &title, int width, int height,
                                std::chrono::milliseconds deadline)
 {
-    constexpr auto kSettle = std::chrono::milliseconds(300);
+    constexpr auto kSettle = std::chrono::milliseconds(100);
     const auto end = std::chrono::steady_clock::now() + deadline;
     Window previous = None;
     while (std::chrono::steady_clock::now() < end) {

@@ -1,0 +1,38 @@
+# Sourced by the other scripts: installs the Debian packages a step needs
+# and that this machine lacks, saying which and why.
+
+need_packages() {
+    local reason=$1
+    shift
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    if ! command -v apt-get >/dev/null 2>&1; then
+        echo "Corvellasyne needs these Debian packages $reason: ${missing[*]}" >&2
+        echo "This is not a Debian or Ubuntu machine: install their equivalents by hand." >&2
+        return 1
+    fi
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installing $reason: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Building the program: a compiler, CMake, SDL2, and Mesa's OpenGL drivers,
+# which give SDL its accelerated renderer on a machine without a GPU.
+BUILD_PACKAGES=(cmake make g++ libsdl2-dev libgl1-mesa-dri)
+
+# Testing it as well: GoogleTest, Google Benchmark (built with the tests),
+# and Xvfb, the X server the window tests start for themselves.
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb)

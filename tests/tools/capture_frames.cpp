@@ -1,0 +1,72 @@
+// Records the program's refinement as a user sees it, for the README: runs
+// the program in an Xvfb of its own and writes the first frame it sees of
+// every pass count as frame-KK.ppm (KK passes shown), up to the finished
+// picture, frame-64.ppm.
+//
+//   capture_frames OUTPUT-FOLDER
+#include "support/picture.h"
+#include "support/process.h"
+#include "support/xsession.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace {
+
+bool WritePpm(const Capture &frame, const std::string &path)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << "P6\n" << frame.width << " " << frame.height << "\n255\n";
+    for (std::uint32_t pixel : frame.pixels) {
+        const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8),
+                             static_cast<char>(pixel)};
+        file.write(rgb, sizeof rgb);
+    }
+    return static_cast<bool>(file);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    XvfbServer server;
+    if (server.Display().empty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    XSession x(server.Display());
+    ChildProcess program(CORVELLASYNE_BINARY, {}, {{"DISPLAY", server.Display()}});
+    const std::string title = "Corvellasyne";
+    Window window = x.WaitForWindow(title, kWindowWidth, kWindowHeight, std::chrono::seconds(60));
+
+    std::set<int> written;
+    Capture frame;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (written.count(64) == 0 && std::chrono::steady_clock::now() < end) {
+        if (!x.Grab(window, frame)) {
+            window = x.WaitForWindow(title, kWindowWidth, kWindowHeight, std::chrono::seconds(60));
+            continue;
+        }
+        const int passes = PassesShown(frame);
+        if (passes <= 0 || !written.insert(passes).second)
+            continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%02d.ppm", passes);
+        if (!WritePpm(frame, folder + name)) {
+            std::fprintf(stderr, "cannot write %s%s\n", folder.c_str(), name);
+            return 1;
+        }
+    }
+    x.SendDeleteWindow(window);
+    program.WaitForExit(std::chrono::seconds(30));
+    std::printf("%zu frames written to %s\n", written.size(), folder.c_str());
+    return written.count(64) == 1 ? 0 : 1;
+}
