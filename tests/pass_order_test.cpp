@@ -1,5 +1,6 @@
 // The order of the passes and the sub-grids they cover.
 #include "main.h"
+#include "support/dither.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,11 @@ TEST(PassOrder, HoldsEveryPassExactlyOnce)
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
 }
 
-// Bit by bit, from the most significant down: bit 0 of (x xor y), bit 0 of y,
-// bit 1 of (x xor y), bit 1 of y, bit 2 of (x xor y), bit 2 of y.
 TEST(PassOrder, IsTheOrderedDitherMatrix)
 {
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
-            const int d = x ^ y;
-            const int expected = ((d & 1) << 5) | ((y & 1) << 4) | ((d & 2) << 2) |
-                                 ((y & 2) << 1) | ((d & 4) >> 1) | ((y & 4) >> 2);
-            EXPECT_EQ(PassOrder[Cell(x, y)], expected) << "at column " << x << ", row " << y;
+            EXPECT_EQ(PassOrder[Cell(x, y)], DitherValue(x, y)) << "at column " << x << ", row " << y;
         }
     }
 }

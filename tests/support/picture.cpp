@@ -1,5 +1,7 @@
 #include "support/picture.h"
 
+#include "support/dither.h"
+
 #include "main.h"
 
 #include <sstream>
@@ -61,10 +63,10 @@ int PassesShown(const Capture &frame)
         return -1;
     // Passes 0 .. k-1 drawn, k .. 63 still black, and nothing else.
     int passes = 0;
-    while (passes < kCells && StateOfCell(frame, CellOfPass(passes)) == CellState::Drawn)
+    while (passes < kCells && StateOfCell(frame, CellOfDitherPass(passes)) == CellState::Drawn)
         ++passes;
     for (int pass = passes; pass < kCells; ++pass) {
-        if (StateOfCell(frame, CellOfPass(pass)) != CellState::Black)
+        if (StateOfCell(frame, CellOfDitherPass(pass)) != CellState::Black)
             return -1;
     }
     return passes;

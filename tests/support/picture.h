@@ -16,7 +16,7 @@ constexpr int kWindowHeight = 480;
 const std::vector<std::uint32_t> &FinishedPicture();
 
 // How many passes a frame shows: k when exactly the sub-grids of the first k
-// passes of PassOrder are drawn as in the finished picture and every other
+// passes of the 8 x 8 ordered-dither order are drawn as in the finished picture and every other
 // pixel is black; -1 when the frame is anything else.
 int PassesShown(const Capture &frame);
 
