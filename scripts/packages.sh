@@ -34,5 +34,6 @@ need_packages() {
 BUILD_PACKAGES=(cmake make g++ libsdl2-dev libgl1-mesa-dri)
 
 # Testing it as well: GoogleTest, Google Benchmark (built with the tests),
-# and Xvfb, the X server the window tests start for themselves.
-TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb)
+# Xvfb, the X server the window tests start for themselves, and valgrind
+# for the memory check of a whole run.
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb valgrind)

@@ -72,6 +72,22 @@ int PassesShown(const Capture &frame)
     return passes;
 }
 
+bool ShowsEverySubGrid(const Capture &frame)
+{
+    if (frame.width != kWindowWidth || frame.height != kWindowHeight)
+        return false;
+    for (int cell = 0; cell < kCells; ++cell) {
+        bool drawn = false;
+        for (int y = cell / kBlock; y < kWindowHeight && !drawn; y += kBlock) {
+            for (int x = cell % kBlock; x < kWindowWidth && !drawn; x += kBlock)
+                drawn = frame.At(x, y) != kBlack;
+        }
+        if (!drawn)
+            return false;
+    }
+    return true;
+}
+
 std::string FirstDifference(const Capture &frame)
 {
     if (frame.width != kWindowWidth || frame.height != kWindowHeight)

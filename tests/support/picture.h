@@ -20,6 +20,10 @@ const std::vector<std::uint32_t> &FinishedPicture();
 // pixel is black; -1 when the frame is anything else.
 int PassesShown(const Capture &frame);
 
+// True when each of the 64 sub-grids has at least one pixel that is not
+// black: all passes have been shown, whatever their colours.
+bool ShowsEverySubGrid(const Capture &frame);
+
 // The first pixel where the frame differs from the finished picture, as
 // text for a failure message; empty when they are the same.
 std::string FirstDifference(const Capture &frame);

@@ -2,18 +2,46 @@
 
 #include <thread>
 
-void ProgramInXServer::Launch(const std::vector<std::string> &arguments)
+void ProgramInXServer::Launch(const std::vector<std::string> &arguments,
+                              const std::vector<std::string> &wrapper)
 {
     server_ = std::make_unique<XvfbServer>();
     ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
     x_ = std::make_unique<XSession>(server_->Display());
     ASSERT_TRUE(x_->Connected()) << "cannot reach Xvfb at " << server_->Display();
+    Start(arguments, wrapper);
+}
+
+void ProgramInXServer::Relaunch(const std::vector<std::string> &wrapper)
+{
+    program_.reset();
+    Start({}, wrapper);
+}
+
+void ProgramInXServer::Start(const std::vector<std::string> &arguments,
+                             const std::vector<std::string> &wrapper)
+{
+    std::vector<std::string> command = wrapper;
+    command.push_back(CORVELLASYNE_BINARY);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const std::vector<EnvironmentChange> environment = {{"DISPLAY", server_->Display()},
+                                                        {"SDL_VIDEODRIVER", "", true}};
     program_ = std::make_unique<ChildProcess>(
-        CORVELLASYNE_BINARY, arguments,
-        std::vector<EnvironmentChange>{{"DISPLAY", server_->Display()},
-                                       {"SDL_VIDEODRIVER", "", true}});
+        command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment);
     window_ = x_->WaitForWindow("Corvellasyne", kWindowWidth, kWindowHeight, kWindowDeadline);
     ASSERT_NE(window_, static_cast<Window>(None)) << "no 640 x 480 window titled Corvellasyne";
+}
+
+bool ProgramInXServer::WaitForEverySubGrid(std::chrono::seconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    Capture frame;
+    while (std::chrono::steady_clock::now() < end && program_->Running()) {
+        if (x_->Grab(window_, frame) && ShowsEverySubGrid(frame))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 void ProgramInXServer::TearDown()

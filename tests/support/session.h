@@ -28,13 +28,22 @@ protected:
     void TearDown() override;
 
     // Starts Xvfb and the program in it, and finds the program's window.
-    void Launch(const std::vector<std::string> &arguments = {});
+    // `wrapper`, if given, is a command the program runs under (valgrind).
+    void Launch(const std::vector<std::string> &arguments = {},
+                const std::vector<std::string> &wrapper = {});
+    // Starts the program again in the same X server, once the last run is over.
+    void Relaunch(const std::vector<std::string> &wrapper = {});
+    // Captures until every sub-grid shows at least one drawn point, without
+    // looking at the colours: the refinement is over.
+    bool WaitForEverySubGrid(std::chrono::seconds deadline);
     // Captures frames until one shows all 64 passes; every frame on the way
     // is handed to `seen` with the number of passes it shows.
     template <typename Seen> bool WaitForFinishedPicture(Seen seen);
     bool WaitForFinishedPicture();
     // Captures until the frame matches the finished picture exactly.
     bool WaitForPictureRestored(Capture &last);
+
+    void Start(const std::vector<std::string> &arguments, const std::vector<std::string> &wrapper);
 
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XSession> x_;

@@ -1,0 +1,53 @@
+// A whole run under valgrind's memcheck in a real X server: refinement,
+// waiting, close request. Reports from other libraries are suppressed in
+// sanitizers/valgrind.supp; anything left is the program's own.
+#include "support/session.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+using MemoryCheck = ProgramInXServer;
+
+TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
+{
+    // Under valgrind every pass is many times slower.
+    constexpr std::chrono::seconds kSlowPicture(900);
+    constexpr int kErrorStatus = 99;
+    const std::string log = "memcheck-" + std::to_string(getpid()) + ".log";
+    // Every block still in use at exit is listed, so a pixel buffer that
+    // was not freed shows as 1,228,800 bytes (640 x 480 x 4) even when a
+    // pointer to it is left.
+    ASSERT_NO_FATAL_FAILURE(Launch(
+        {}, {"valgrind", "--tool=memcheck", "--error-exitcode=" + std::to_string(kErrorStatus),
+             "--leak-check=full", "--show-leak-kinds=all", "--errors-for-leak-kinds=definite",
+             "--track-origins=yes", "--keep-debuginfo=yes",
+             "--suppressions=" CORVELLASYNE_VALGRIND_SUPPRESSIONS,
+             "--log-file=" + log}));
+    ASSERT_TRUE(WaitForEverySubGrid(kSlowPicture)) << "the picture was never completed";
+
+    x_->SendDeleteWindow(window_);
+    ASSERT_TRUE(program_->WaitForExit(kExitDeadline * 5)) << "the close request was ignored";
+    const std::string report = ReadFile(log);
+    EXPECT_EQ(program_->ExitStatus(), 0) << report;
+    EXPECT_EQ(program_->Output(), "");
+    EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
+    EXPECT_EQ(report.find("1,228,800 bytes in 1 blocks"), std::string::npos)
+        << "the pixel buffer was not freed:\n"
+        << report;
+    if (!HasFailure())
+        unlink(log.c_str());
+}
+
+}  // namespace
