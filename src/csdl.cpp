@@ -33,10 +33,9 @@ int CSDL::SetRenderDrawColor(SDL_Renderer *renderer, int r, int g, int b, int a)
 {
     // SDL takes bytes; wider values keep their low eight bits, as a cast would.
     constexpr int kByte = 0xFF;
-    int result = SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(r & kByte),
-                                        static_cast<Uint8>(g & kByte),
-                                        static_cast<Uint8>(b & kByte),
-                                        static_cast<Uint8>(a & kByte));
+    int result = SDL_SetRenderDrawColor(
+        renderer, static_cast<Uint8>(r & kByte), static_cast<Uint8>(g & kByte),
+        static_cast<Uint8>(b & kByte), static_cast<Uint8>(a & kByte));
     if (result != 0)
         Error("CSDL::SetRenderDrawColor");
     return result;

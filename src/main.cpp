@@ -16,6 +16,8 @@ static_assert(std::numeric_limits<long double>::digits >= 64,
 // Built by doubling from [0]: each quadrant is the half-size matrix times 4
 // plus 0 (top left), 2 (top right), 3 (bottom left) or 1 (bottom right), so
 // every prefix of passes is spread as evenly over the block as it can be.
+// The table keeps the matrix's eight rows.
+// clang-format off
 const unsigned char PassOrder[64] = {
     0,  32, 8,  40, 2,  34, 10, 42,
     48, 16, 56, 24, 50, 18, 58, 26,
@@ -26,6 +28,7 @@ const unsigned char PassOrder[64] = {
     15, 47, 7,  39, 13, 45, 5,  37,
     63, 31, 55, 23, 61, 29, 53, 21,
 };
+// clang-format on
 
 int CellOfPass(int pass)
 {

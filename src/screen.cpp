@@ -20,10 +20,8 @@ CColor::CColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uin
 }
 
 CColor::CColor(std::uint32_t argb)
-    : b(static_cast<std::uint8_t>(argb)),
-      g(static_cast<std::uint8_t>(argb >> 8)),
-      r(static_cast<std::uint8_t>(argb >> 16)),
-      a(static_cast<std::uint8_t>(argb >> 24))
+    : b(static_cast<std::uint8_t>(argb)), g(static_cast<std::uint8_t>(argb >> 8)),
+      r(static_cast<std::uint8_t>(argb >> 16)), a(static_cast<std::uint8_t>(argb >> 24))
 {
 }
 
@@ -40,8 +38,8 @@ void CScreen::Init(const char *title, int width, int height)
 
 void CScreen::CreateBuffer()
 {
-    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                width, height);
+    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width,
+                                height);
     const int count = width * height;
     pixels = new CColor[count];
     // A fresh buffer is all zero bytes, transparent black, until the first Clear.

@@ -56,10 +56,10 @@ TEST_F(PassPixels, KnownPixelsGetTheirColours)
         Rgba colour;
     };
     const std::vector<Case> cases = {
-        {0, 0, {2, 2, 129, 255}},       // -2.7 - 1.5i escapes at the second iterate
-        {320, 240, {0, 0, 0, 255}},     // -0.7 lies in the set
-        {100, 100, {3, 3, 129, 255}},   // -2.075 - 0.875i
-        {639, 0, {2, 2, 129, 255}},     // corners
+        {0, 0, {2, 2, 129, 255}},      // -2.7 - 1.5i escapes at the second iterate
+        {320, 240, {0, 0, 0, 255}},    // -0.7 lies in the set
+        {100, 100, {3, 3, 129, 255}},  // -2.075 - 0.875i
+        {639, 0, {2, 2, 129, 255}},    // corners
         {639, 479, {2, 2, 129, 255}},
         {432, 80, {47, 47, 151, 255}},  // the column whose real part is barely above 0
         {432, 400, {47, 47, 151, 255}},
@@ -130,8 +130,8 @@ TEST(ColorOfCount, RampsFromBlueToWhiteAndBlackInside)
         Rgba colour;
     };
     const std::vector<Case> cases = {
-        {0, {0, 0, 128, 255}},       {2, {2, 2, 129, 255}},       {3, {3, 3, 129, 255}},
-        {47, {47, 47, 151, 255}},    {254, {254, 254, 255, 255}}, {255, {255, 255, 255, 255}},
+        {0, {0, 0, 128, 255}},    {2, {2, 2, 129, 255}},       {3, {3, 3, 129, 255}},
+        {47, {47, 47, 151, 255}}, {254, {254, 254, 255, 255}}, {255, {255, 255, 255, 255}},
         {256, {0, 0, 0, 255}},
     };
     for (const Case &c : cases) {

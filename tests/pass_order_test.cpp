@@ -32,7 +32,8 @@ TEST(PassOrder, IsTheOrderedDitherMatrix)
 {
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
-            EXPECT_EQ(PassOrder[Cell(x, y)], DitherValue(x, y)) << "at column " << x << ", row " << y;
+            EXPECT_EQ(PassOrder[Cell(x, y)], DitherValue(x, y))
+                << "at column " << x << ", row " << y;
         }
     }
 }
@@ -57,10 +58,9 @@ TEST(PassOrder, PassesVisitOffsetsInDitherOrder)
         int pass, x, y;
     };
     const std::vector<Step> steps = {
-        {0, 0, 0},  {1, 4, 4},  {2, 4, 0},  {3, 0, 4},  {4, 2, 2},   {5, 6, 6},
-        {6, 6, 2},  {7, 2, 6},  {8, 2, 0},  {9, 6, 4},  {10, 6, 0},  {11, 2, 4},
-        {12, 0, 2}, {13, 4, 6}, {14, 4, 2}, {15, 0, 6}, {16, 1, 1},  {32, 1, 0},
-        {48, 0, 1}, {63, 0, 7},
+        {0, 0, 0},  {1, 4, 4},  {2, 4, 0},  {3, 0, 4},  {4, 2, 2},  {5, 6, 6},  {6, 6, 2},
+        {7, 2, 6},  {8, 2, 0},  {9, 6, 4},  {10, 6, 0}, {11, 2, 4}, {12, 0, 2}, {13, 4, 6},
+        {14, 4, 2}, {15, 0, 6}, {16, 1, 1}, {32, 1, 0}, {48, 0, 1}, {63, 0, 7},
     };
     for (const Step &step : steps) {
         const int cell = CellOfPass(step.pass);
@@ -82,10 +82,7 @@ protected:
     }
     void TearDown() override { screen.pixels = nullptr; }
 
-    void FillWithMarker()
-    {
-        std::fill(buffer_.begin(), buffer_.end(), CColor(1, 2, 3, 4));
-    }
+    void FillWithMarker() { std::fill(buffer_.begin(), buffer_.end(), CColor(1, 2, 3, 4)); }
     bool Written(int x, int y) const
     {
         const CColor &c = buffer_[static_cast<std::size_t>(x + y * kWidth)];

@@ -38,14 +38,14 @@ TEST_F(Soak, ThirtyRunsClosedAtRandomMomentsAllEndCleanly)
         if (waiting) {
             ASSERT_TRUE(WaitForEverySubGrid(kPictureDeadline)) << "run " << run;
         }
-        const int pauseMs = std::uniform_int_distribution<int>(
-            0, waiting ? kWaitingMs : kRefinementMs)(random);
+        const int pauseMs =
+            std::uniform_int_distribution<int>(0, waiting ? kWaitingMs : kRefinementMs)(random);
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
 
         x_->SendDeleteWindow(window_);
         ASSERT_TRUE(program_->WaitForExit(kExitDeadline))
-            << "run " << run << " hangs (" << (waiting ? "waiting" : "refining") << ", closed after "
-            << pauseMs << " ms)";
+            << "run " << run << " hangs (" << (waiting ? "waiting" : "refining")
+            << ", closed after " << pauseMs << " ms)";
         EXPECT_EQ(program_->TerminatingSignal(), 0) << "run " << run << " crashed";
         EXPECT_EQ(program_->ExitStatus(), 0) << "run " << run;
         EXPECT_EQ(program_->Output(), "") << "run " << run;

@@ -44,7 +44,8 @@ TEST_F(FinishedWindow, FillsInEverywhereAtOnceInDitherOrder)
 {
     ASSERT_NO_FATAL_FAILURE(Launch());
     std::vector<int> shown;
-    ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &, int passes) { shown.push_back(passes); }));
+    ASSERT_TRUE(
+        WaitForFinishedPicture([&](const Capture &, int passes) { shown.push_back(passes); }));
 
     for (std::size_t i = 0; i < shown.size(); ++i) {
         ASSERT_GE(shown[i], 0) << "capture " << i << " is not the first k passes of the table";
@@ -113,8 +114,9 @@ TEST_F(Closing, EventsQueuedAheadDelayItByATurnEach)
     ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was lost";
     const auto took = Clock::now() - sent;
 
-    RecordProperty("close_delay_ms",
-                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    RecordProperty(
+        "close_delay_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_EQ(program_->ExitStatus(), 0);
     EXPECT_EQ(program_->Output(), "");
     EXPECT_GE(took, kMotions * kTurn)

@@ -40,7 +40,8 @@ CellState StateOfCell(const Capture &frame, int cell)
     for (int y = cell / kBlock; y < kWindowHeight; y += kBlock) {
         for (int x = cell % kBlock; x < kWindowWidth; x += kBlock) {
             const std::uint32_t shown = frame.At(x, y);
-            allDrawn = allDrawn && shown == finished[static_cast<std::size_t>(x + y * kWindowWidth)];
+            allDrawn =
+                allDrawn && shown == finished[static_cast<std::size_t>(x + y * kWindowWidth)];
             allBlack = allBlack && shown == kBlack;
         }
     }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -29,13 +30,15 @@ std::string NewOutputFile()
 
 [[noreturn]] void ExecChild(const std::string &path, const std::vector<std::string> &arguments,
                             const std::vector<EnvironmentChange> &environment,
-                            const std::string &outputPath, int keepFd)
+                            const std::string &outputPath, int keepFd, bool captureErrors)
 {
     // Ends the child with the test, even if the test dies without cleaning up.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     int out = open(outputPath.c_str(), O_WRONLY | O_TRUNC);
     if (out >= 0) {
         dup2(out, STDOUT_FILENO);
+        if (captureErrors)
+            dup2(out, STDERR_FILENO);
         close(out);
     }
     int in = open("/dev/null", O_RDONLY);
@@ -63,12 +66,13 @@ std::string NewOutputFile()
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
-                           const std::vector<EnvironmentChange> &environment, int inheritFd)
+                           const std::vector<EnvironmentChange> &environment, int inheritFd,
+                           bool captureErrors)
     : outputPath_(NewOutputFile())
 {
     pid_ = fork();
     if (pid_ == 0)
-        ExecChild(path, arguments, environment, outputPath_, inheritFd);
+        ExecChild(path, arguments, environment, outputPath_, inheritFd, captureErrors);
 }
 
 ChildProcess::~ChildProcess()
@@ -134,12 +138,13 @@ XvfbServer::XvfbServer()
     if (pipe2(fds, O_CLOEXEC) != 0)
         return;
     // A black root window: a pixel the program has not drawn reads as black,
-    // not as the server's default weave.
+    // not as the server's default weave. Xvfb's complaints about the display
+    // numbers other servers hold stay in its own output.
     process_ = std::make_unique<ChildProcess>(
         "Xvfb",
         std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
                                  "1024x768x24", "-nolisten", "tcp", "-br", "-noreset"},
-        std::vector<EnvironmentChange>{}, fds[1]);
+        std::vector<EnvironmentChange>{}, fds[1], true);
     close(fds[1]);
 
     // Xvfb writes the number of the display it chose, and a newline, once it
@@ -160,4 +165,6 @@ XvfbServer::XvfbServer()
         number += c;
     }
     close(fds[0]);
+    if (display_.empty())
+        std::fprintf(stderr, "Xvfb did not start:\n%s\n", process_->Output().c_str());
 }

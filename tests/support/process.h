@@ -25,9 +25,12 @@ struct EnvironmentChange {
 class ChildProcess
 {
 public:
-    // `inheritFd`, if not -1, stays open in the child across exec.
+    // `inheritFd`, if not -1, stays open in the child across exec. With
+    // `captureErrors` the child's standard error joins its output file
+    // instead of the test's own.
     ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
-                 const std::vector<EnvironmentChange> &environment = {}, int inheritFd = -1);
+                 const std::vector<EnvironmentChange> &environment = {}, int inheritFd = -1,
+                 bool captureErrors = false);
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;

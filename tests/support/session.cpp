@@ -24,8 +24,15 @@ void ProgramInXServer::Start(const std::vector<std::string> &arguments,
     std::vector<std::string> command = wrapper;
     command.push_back(CORVELLASYNE_BINARY);
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const std::vector<EnvironmentChange> environment = {{"DISPLAY", server_->Display()},
-                                                        {"SDL_VIDEODRIVER", "", true}};
+    std::vector<EnvironmentChange> environment = {{"DISPLAY", server_->Display()},
+                                                  {"SDL_VIDEODRIVER", "", true}};
+    const std::string preload = CORVELLASYNE_SANITIZER_PRELOAD;
+    if (!preload.empty()) {
+        // A sanitized build: keep the OpenGL driver loaded (see tests/CMakeLists.txt);
+        // AddressSanitizer's runtime then no longer comes first, which is fine here.
+        environment.push_back({"LD_PRELOAD", preload});
+        environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});
+    }
     program_ = std::make_unique<ChildProcess>(
         command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment);
     window_ = x_->WaitForWindow("Corvellasyne", kWindowWidth, kWindowHeight, kWindowDeadline);

@@ -58,7 +58,8 @@ template <typename Seen> bool ProgramInXServer::WaitForFinishedPicture(Seen seen
     while (std::chrono::steady_clock::now() < end && program_->Running()) {
         // The window may be replaced while the renderer sets up: look it up again.
         if (!x_->Grab(window_, frame)) {
-            window_ = x_->WaitForWindow("Corvellasyne", kWindowWidth, kWindowHeight, kWindowDeadline);
+            window_ =
+                x_->WaitForWindow("Corvellasyne", kWindowWidth, kWindowHeight, kWindowDeadline);
             continue;
         }
         const int passes = PassesShown(frame);

@@ -161,10 +161,10 @@ Window XSession::MapCoveringWindow(int x, int y, int width, int height)
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = WhitePixel(display_, DefaultScreen(display_));
-    Window window = XCreateWindow(display_, DefaultRootWindow(display_), x, y,
-                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                  CopyFromParent, InputOutput, CopyFromParent,
-                                  CWOverrideRedirect | CWBackPixel, &attributes);
+    Window window =
+        XCreateWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel, &attributes);
     XMapRaised(display_, window);
     XSync(display_, False);
     return window;
