@@ -33,7 +33,8 @@ TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
         {}, {"valgrind", "--tool=memcheck", "--error-exitcode=" + std::to_string(kErrorStatus),
              "--leak-check=full", "--show-leak-kinds=all", "--errors-for-leak-kinds=definite",
              "--track-origins=yes", "--keep-debuginfo=yes",
-             "--suppressions=" CORVELLASYNE_VALGRIND_SUPPRESSIONS, "--log-file=" + log}));
+             std::string("--suppressions=") + CORVELLASYNE_VALGRIND_SUPPRESSIONS,
+             "--log-file=" + log}));
     ASSERT_TRUE(WaitForEverySubGrid(kSlowPicture)) << "the picture was never completed";
 
     x_->SendDeleteWindow(window_);

@@ -3,7 +3,8 @@
 #include "support/session.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <iomanip>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -12,9 +13,9 @@ using Clock = std::chrono::steady_clock;
 
 std::string Hex(std::uint32_t pixel)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%06x", pixel);
-    return text;
+    std::ostringstream text;
+    text << "0x" << std::hex << std::setw(6) << std::setfill('0') << pixel;
+    return text.str();
 }
 
 using FinishedWindow = ProgramInXServer;

@@ -70,6 +70,8 @@ ChildProcess::ChildProcess(const std::string &path, const std::vector<std::strin
                            bool captureErrors)
     : outputPath_(NewOutputFile())
 {
+    // Not in the initialiser list: the child needs the output file first.
+    // cppcheck-suppress useInitializationList
     pid_ = fork();
     if (pid_ == 0)
         ExecChild(path, arguments, environment, outputPath_, inheritFd, captureErrors);

@@ -26,8 +26,8 @@ void ProgramInXServer::Start(const std::vector<std::string> &arguments,
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<EnvironmentChange> environment = {{"DISPLAY", server_->Display()},
                                                   {"SDL_VIDEODRIVER", "", true}};
-    const std::string preload = CORVELLASYNE_SANITIZER_PRELOAD;
-    if (!preload.empty()) {
+    const char *preload = CORVELLASYNE_SANITIZER_PRELOAD;
+    if (*preload != '\0') {
         // A sanitized build: keep the OpenGL driver loaded (see tests/CMakeLists.txt);
         // AddressSanitizer's runtime then no longer comes first, which is fine here.
         environment.push_back({"LD_PRELOAD", preload});
