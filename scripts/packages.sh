@@ -34,6 +34,7 @@ need_packages() {
 BUILD_PACKAGES=(cmake make g++ libsdl2-dev libgl1-mesa-dri)
 
 # Testing it as well: GoogleTest, Google Benchmark (built with the tests),
-# Xvfb, the X server the window tests start for themselves, and valgrind
-# for the memory check of a whole run.
-TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb valgrind)
+# Xvfb, the X server the window tests start for themselves, valgrind for the
+# memory check of a whole run, and dpkg-dev and file, with which CPack works
+# out the Debian package's dependencies.
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb valgrind dpkg-dev file)

@@ -4,14 +4,9 @@
 
 #include "events.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
-
-// A subtraction of 0.7 near 0.7 is only right if the quotient in front of it
-// is carried with more bits than a double has (see PixelToPoint).
-static_assert(std::numeric_limits<long double>::digits >= 64,
-              "this compiler's long double is narrower than 64 bits: "
-              "column 432 of the picture would come out wrong");
 
 // Built by doubling from [0]: each quadrant is the half-size matrix times 4
 // plus 0 (top left), 2 (top right), 3 (bottom left) or 1 (bottom right), so
@@ -40,22 +35,66 @@ int CellOfPass(int pass)
     return 0;  // unreachable: every pass number stands in the table
 }
 
-CComplex PixelToPoint(int x, int y)
-{
-    constexpr int kCentreColumn = 320;
-    constexpr int kCentreRow = 240;
-    constexpr long double kSpan = 4;
-    constexpr long double kWidthDivisor = 640;
-    constexpr double kRealShift = 0.7;
+// The view: the window's centre shows -0.7, and a pixel is 4 / 640 = 1/160
+// wide on both axes.
+constexpr int kCentreColumn = 320;
+constexpr int kCentreRow = 240;
+constexpr int kSpan = 4;
+constexpr int kWidthDivisor = 640;
+constexpr double kRealShift = 0.7;  // the double nearest 0.7, a little below it
 
-    // In column 432 the quotient is exactly 0.7, which a double cannot hold.
-    // Carried wider, it keeps the bits that make c.re a tiny positive number
-    // instead of 0, and that keeps pixels such as (432, 80) outside the set.
+// In column 432 the quotient (x - 320) * 4 / 640 is exactly 0.7. In doubles
+// it would round to kRealShift and c.re would be 0; carried wider, the
+// difference survives as c.re = 4.4e-17, which keeps pixels such as
+// (432, 80) outside the set. Both ways below compute c with more than a
+// double's 53 bits and round it to a double once.
+
+CComplex PixelToPointExtended(int x, int y)
+{
     using Wide = long double;
     CComplex c(0.0, 0.0);
     c.re = static_cast<double>(Wide(x - kCentreColumn) * kSpan / kWidthDivisor - Wide(kRealShift));
     c.im = static_cast<double>(Wide(y - kCentreRow) * kSpan / kWidthDivisor);
     return c;
+}
+
+// a + b as an unevaluated sum + error, exactly (Knuth's two-sum).
+static void TwoSum(double a, double b, double &sum, double &error)
+{
+    sum = a + b;
+    const double bPart = sum - a;
+    error = (a - (sum - bPart)) + (b - bPart);
+}
+
+CComplex PixelToPointPortable(int x, int y)
+{
+    // (x - 320) * 4 is a small integer, exact in a double; so is the
+    // remainder of its division, which a fused multiply-add gives exactly.
+    const double numerator = (x - kCentreColumn) * kSpan;
+    const double quotient = numerator / kWidthDivisor;
+    const double quotientError = std::fma(-quotient, kWidthDivisor, numerator) / kWidthDivisor;
+    double difference = 0.0;
+    double differenceError = 0.0;
+    TwoSum(quotient, -kRealShift, difference, differenceError);
+
+    CComplex c(0.0, 0.0);
+    c.re = difference + (differenceError + quotientError);
+    // One division of an exact integer: already rounded once, and correctly.
+    c.im = static_cast<double>((y - kCentreRow) * kSpan) / kWidthDivisor;
+    return c;
+}
+
+#if defined(CORVELLASYNE_PORTABLE_PRECISION)
+constexpr bool kPortablePrecision = true;
+#else
+// Where long double has the x87's 64-bit significand the compiler carries
+// the extra bits; elsewhere (MSVC, Apple's arm64) it is only a double.
+constexpr bool kPortablePrecision = std::numeric_limits<long double>::digits < 64;
+#endif
+
+CComplex PixelToPoint(int x, int y)
+{
+    return kPortablePrecision ? PixelToPointPortable(x, y) : PixelToPointExtended(x, y);
 }
 
 int IterationCount(CComplex c)

@@ -20,8 +20,13 @@ int CellOfPass(int pass);
 // (xOffset, yOffset), into the screen's pixel buffer.
 void RenderPass(int xOffset, int yOffset);
 
-// The point of the complex plane that pixel (x, y) shows.
+// The point of the complex plane that pixel (x, y) shows, computed wider
+// than a double and rounded to one once: with long double where it has a
+// 64-bit significand, otherwise (or when built with
+// CORVELLASYNE_PORTABLE_PRECISION) from doubles alone.
 CComplex PixelToPoint(int x, int y);
+CComplex PixelToPointExtended(int x, int y);
+CComplex PixelToPointPortable(int x, int y);
 
 // Iterations of z <- z^2 + c from 0 until |z|^2 exceeds the bound, at most 256.
 int IterationCount(CComplex c);

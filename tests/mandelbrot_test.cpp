@@ -28,6 +28,22 @@ bool operator==(const CColor &c, const Rgba &e)
     return c.r == e.r && c.g == e.g && c.b == e.b && c.a == e.a;
 }
 
+struct KnownPixel {
+    int x, y;
+    Rgba colour;
+};
+
+const KnownPixel kKnownPixels[] = {
+    {0, 0, {2, 2, 129, 255}},      // -2.7 - 1.5i escapes at the second iterate
+    {320, 240, {0, 0, 0, 255}},    // -0.7 lies in the set
+    {100, 100, {3, 3, 129, 255}},  // -2.075 - 0.875i
+    {639, 0, {2, 2, 129, 255}},    // corners
+    {639, 479, {2, 2, 129, 255}},
+    {432, 80, {47, 47, 151, 255}},  // the column whose real part is barely above 0
+    {432, 400, {47, 47, 151, 255}},
+    {432, 240, {0, 0, 0, 255}},
+};
+
 // Runs the real pass into a buffer of the test's own and reads one pixel back.
 class PassPixels : public ::testing::Test
 {
@@ -51,23 +67,10 @@ protected:
 
 TEST_F(PassPixels, KnownPixelsGetTheirColours)
 {
-    struct Case {
-        int x, y;
-        Rgba colour;
-    };
-    const std::vector<Case> cases = {
-        {0, 0, {2, 2, 129, 255}},      // -2.7 - 1.5i escapes at the second iterate
-        {320, 240, {0, 0, 0, 255}},    // -0.7 lies in the set
-        {100, 100, {3, 3, 129, 255}},  // -2.075 - 0.875i
-        {639, 0, {2, 2, 129, 255}},    // corners
-        {639, 479, {2, 2, 129, 255}},
-        {432, 80, {47, 47, 151, 255}},  // the column whose real part is barely above 0
-        {432, 400, {47, 47, 151, 255}},
-        {432, 240, {0, 0, 0, 255}},
-    };
-    for (const Case &c : cases) {
-        const CColor colour = Rendered(c.x, c.y);
-        EXPECT_TRUE(colour == c.colour) << "pixel (" << c.x << ", " << c.y << ") is " << colour;
+    for (const KnownPixel &known : kKnownPixels) {
+        const CColor colour = Rendered(known.x, known.y);
+        EXPECT_TRUE(colour == known.colour)
+            << "pixel (" << known.x << ", " << known.y << ") is " << colour;
     }
 }
 
@@ -100,6 +103,59 @@ TEST(PixelToPoint, Column432IsJustRightOfTheImaginaryAxis)
         EXPECT_LT(re, 4.45e-17) << "row " << y;
     }
 }
+
+// The two ways of mapping pixels, extended and portable, must draw the same
+// picture: the same count for every pixel of the view.
+TEST(PixelToPoint, PortableAndExtendedPathsGiveTheSameCounts)
+{
+    if (std::numeric_limits<long double>::digits < 64)
+        GTEST_SKIP() << "long double is no wider than a double here";
+    int differentPoints = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const CComplex extended = PixelToPointExtended(x, y);
+            const CComplex portable = PixelToPointPortable(x, y);
+            if (extended.re != portable.re || extended.im != portable.im)
+                ++differentPoints;
+            ASSERT_EQ(IterationCount(extended), IterationCount(portable))
+                << "pixel (" << x << ", " << y << ")";
+        }
+    }
+    RecordProperty("points_that_differ_in_the_last_bit", differentPoints);
+}
+
+// The listed pixels' colours, by either way of mapping pixels to points.
+struct MappingPath {
+    const char *name;
+    CComplex (*map)(int x, int y);
+};
+
+void PrintTo(const MappingPath &path, std::ostream *out)
+{
+    *out << path.name;
+}
+
+class BothMappings : public ::testing::TestWithParam<MappingPath>
+{
+};
+
+TEST_P(BothMappings, KnownPixelsGetTheirColours)
+{
+    if (GetParam().map == PixelToPointExtended && std::numeric_limits<long double>::digits < 64)
+        GTEST_SKIP() << "long double is no wider than a double here";
+    for (const KnownPixel &known : kKnownPixels) {
+        const CColor colour = ColorOfCount(IterationCount(GetParam().map(known.x, known.y)));
+        EXPECT_TRUE(colour == known.colour)
+            << "pixel (" << known.x << ", " << known.y << ") is " << colour;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelToPoint, BothMappings,
+                         ::testing::Values(MappingPath{"Extended", PixelToPointExtended},
+                                           MappingPath{"Portable", PixelToPointPortable}),
+                         [](const ::testing::TestParamInfo<MappingPath> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(IterationCount, StopsOnlyBeyondTheBound)
 {

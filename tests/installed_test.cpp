@@ -1,0 +1,54 @@
+// What `cmake --install` puts into a prefix, and the installed program run
+// in Xvfb. CTest installs into the prefix first (Install.IntoATemporaryPrefix).
+#include "support/session.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Installed(const std::string &relative)
+{
+    return std::string(CORVELLASYNE_INSTALL_ROOT) + "/" + relative;
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(Installed, ProgramDesktopEntryAndManualPage)
+{
+    struct stat program {
+    };
+    ASSERT_EQ(stat(CORVELLASYNE_BINARY, &program), 0) << CORVELLASYNE_BINARY << " is missing";
+    EXPECT_NE(program.st_mode & S_IXUSR, 0u) << "the program is not executable";
+
+    const std::string entry = ReadFile(Installed(CORVELLASYNE_DESKTOP_ENTRY));
+    for (const char *line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Corvellasyne\n",
+                             "\nExec=corvellasyne\n", "\nComment="})
+        EXPECT_NE(entry.find(line), std::string::npos) << "desktop entry lacks " << line;
+
+    const std::string manual = ReadFile(Installed(CORVELLASYNE_MANUAL_PAGE));
+    for (const char *part : {".TH CORVELLASYNE 6", ".SH OPTIONS", ".SH EXIT STATUS", "Error in"})
+        EXPECT_NE(manual.find(part), std::string::npos) << "manual page lacks " << part;
+}
+
+using InstalledProgram = ProgramInXServer;
+
+TEST_F(InstalledProgram, DrawsThePictureAndEndsWhenClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(WaitForFinishedPicture()) << "the installed program did not draw the picture";
+    x_->SendDeleteWindow(window_);
+    ASSERT_TRUE(program_->WaitForExit(kExitDeadline));
+    EXPECT_EQ(program_->ExitStatus(), 0);
+    EXPECT_EQ(program_->Output(), "");
+}
+
+}  // namespace
