@@ -1,0 +1,84 @@
+// What the user waits for beyond the pauses: computing the picture and
+// presenting a frame.
+//
+//   BM_Frame          the program's RenderPass over all 64 offsets
+//   BM_FrameBaseline  the same picture written by hand (baseline.cpp)
+//   BM_Update         one screen.Update() of the full buffer in a real X
+//                     server: the display in DISPLAY, or an Xvfb the
+//                     benchmark starts itself when DISPLAY is not set
+//
+// Run scripts/bench.sh for medians of repetitions.
+#include "baseline.h"
+#include "main.h"
+#include "support/process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kBlock = 8;
+
+void BM_Frame(benchmark::State &state)
+{
+    std::vector<CColor> buffer(kWidth * kHeight);
+    screen.width = kWidth;
+    screen.height = kHeight;
+    screen.pixels = buffer.data();
+    for (auto _ : state) {
+        for (int cell = 0; cell < kBlock * kBlock; ++cell)
+            RenderPass(cell % kBlock, cell / kBlock);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    screen.pixels = nullptr;
+}
+BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+
+void BM_FrameBaseline(benchmark::State &state)
+{
+    std::vector<std::uint32_t> pixels(kWidth * kHeight);
+    for (auto _ : state) {
+        DrawPictureByHand(pixels.data());
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameBaseline)->Unit(benchmark::kMillisecond);
+
+// The screen is opened once for all repetitions, on a display of its own
+// unless the environment names one.
+void OpenScreenOnce()
+{
+    static std::unique_ptr<XvfbServer> server;
+    static bool opened = false;
+    if (opened)
+        return;
+    if (std::getenv("DISPLAY") == nullptr) {
+        server = std::make_unique<XvfbServer>();
+        setenv("DISPLAY", server->Display().c_str(), 1);
+    }
+    screen.Init("Corvellasyne benchmark", kWidth, kHeight);
+    screen.CreateBuffer();
+    screen.Clear(CColor(0, 0, 0, 255));
+    for (int cell = 0; cell < kBlock * kBlock; ++cell)
+        RenderPass(cell % kBlock, cell / kBlock);
+    opened = true;
+}
+
+void BM_Update(benchmark::State &state)
+{
+    OpenScreenOnce();
+    for (auto _ : state)
+        screen.Update();
+}
+BENCHMARK(BM_Update)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

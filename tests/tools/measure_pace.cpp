@@ -1,0 +1,98 @@
+// How long the user waits beyond the pauses: runs the real program in an
+// Xvfb of its own several times and reports, as medians, the time from
+// launch to the first presented pass and the time each pass adds to its
+// 50 ms pause. Frames are read back as fast as the X server gives them, so
+// each figure carries an error of about one capture (a few milliseconds,
+// shared out over 63 passes for the second).
+//
+//   measure_pace [RUNS]   (5 by default)
+#include "support/picture.h"
+#include "support/process.h"
+#include "support/xsession.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Run {
+    double firstPassMs = 0;
+    double overheadPerPassMs = 0;
+};
+
+double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+bool MeasureOnce(const std::string &display, XSession &x, Run &run)
+{
+    constexpr double kPauseMs = 50;
+    constexpr int kPasses = 64;
+    const std::string title = "Corvellasyne";
+    const auto launched = Clock::now();
+    ChildProcess program(CORVELLASYNE_BINARY, {}, {{"DISPLAY", display}});
+    Window window = None;
+    Clock::time_point first{};
+    Capture frame;
+    const auto end = launched + std::chrono::minutes(2);
+    while (Clock::now() < end) {
+        if (window == None || !x.Grab(window, frame)) {
+            window = x.FindWindow(title, kWindowWidth, kWindowHeight);
+            continue;
+        }
+        const int passes = PassesShown(frame);
+        const auto now = Clock::now();
+        if (passes >= 1 && first == Clock::time_point{})
+            first = now;
+        if (passes == kPasses) {
+            run.firstPassMs = Milliseconds(first - launched);
+            run.overheadPerPassMs = Milliseconds(now - first) / (kPasses - 1) - kPauseMs;
+            x.SendDeleteWindow(window);
+            return program.WaitForExit(std::chrono::seconds(30));
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    XvfbServer server;
+    if (server.Display().empty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    XSession x(server.Display());
+    std::vector<double> firstPass;
+    std::vector<double> overhead;
+    for (int i = 0; i < runs; ++i) {
+        Run run;
+        if (!MeasureOnce(server.Display(), x, run)) {
+            std::fprintf(stderr, "run %d did not finish\n", i + 1);
+            return 1;
+        }
+        std::printf("run %d: first pass shown after %.1f ms, %.2f ms per pass beyond the pause\n",
+                    i + 1, run.firstPassMs, run.overheadPerPassMs);
+        firstPass.push_back(run.firstPassMs);
+        overhead.push_back(run.overheadPerPassMs);
+    }
+    std::printf("median of %d runs: launch to first pass %.1f ms; overhead per pass %.2f ms\n",
+                runs, Median(firstPass), Median(overhead));
+    return 0;
+}
