@@ -77,7 +77,9 @@ void BM_Update(benchmark::State &state)
     for (auto _ : state)
         screen.Update();
 }
-BENCHMARK(BM_Update)->Unit(benchmark::kMicrosecond);
+// Presentation is finished by other threads and by the X server, so this is
+// the wall-clock time of a long run of Updates: the sustained cost of one.
+BENCHMARK(BM_Update)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 
