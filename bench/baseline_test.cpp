@@ -1,9 +1,9 @@
 // The hand-written yardstick must draw exactly the program's picture, or
 // comparing their speed means nothing.
-#include "baseline.h"
-#include "main.h"
-
 #include <gtest/gtest.h>
+
+#include "baseline.h"
+#include "support/picture.h"
 
 #include <vector>
 
@@ -11,14 +11,7 @@ namespace {
 
 TEST(Baseline, DrawsTheSamePictureAsTheProgramsPass)
 {
-    std::vector<CColor> buffer(kBaselineWidth * kBaselineHeight);
-    screen.width = kBaselineWidth;
-    screen.height = kBaselineHeight;
-    screen.pixels = buffer.data();
-    for (int cell = 0; cell < 64; ++cell)
-        RenderPass(cell % 8, cell / 8);
-    screen.pixels = nullptr;
-
+    const std::vector<CColor> buffer = RenderWholePicture();
     std::vector<std::uint32_t> byHand(buffer.size());
     DrawPictureByHand(byHand.data());
     for (int y = 0; y < kBaselineHeight; ++y) {

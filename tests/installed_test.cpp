@@ -4,22 +4,11 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 std::string Installed(const std::string &relative)
 {
     return std::string(CORVELLASYNE_INSTALL_ROOT) + "/" + relative;
-}
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 TEST(Installed, ProgramDesktopEntryAndManualPage)
@@ -29,12 +18,12 @@ TEST(Installed, ProgramDesktopEntryAndManualPage)
     ASSERT_EQ(stat(CORVELLASYNE_BINARY, &program), 0) << CORVELLASYNE_BINARY << " is missing";
     EXPECT_NE(program.st_mode & S_IXUSR, 0u) << "the program is not executable";
 
-    const std::string entry = ReadFile(Installed(CORVELLASYNE_DESKTOP_ENTRY));
+    const std::string entry = ReadWholeFile(Installed(CORVELLASYNE_DESKTOP_ENTRY));
     for (const char *line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Corvellasyne\n",
                              "\nExec=corvellasyne\n", "\nComment="})
         EXPECT_NE(entry.find(line), std::string::npos) << "desktop entry lacks " << line;
 
-    const std::string manual = ReadFile(Installed(CORVELLASYNE_MANUAL_PAGE));
+    const std::string manual = ReadWholeFile(Installed(CORVELLASYNE_MANUAL_PAGE));
     for (const char *part : {".TH CORVELLASYNE 6", ".SH OPTIONS", ".SH EXIT STATUS", "Error in"})
         EXPECT_NE(manual.find(part), std::string::npos) << "manual page lacks " << part;
 }

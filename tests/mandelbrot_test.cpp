@@ -1,5 +1,6 @@
 // From a pixel to its point, its iteration count and its colour.
 #include "main.h"
+#include "support/test_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -45,24 +46,14 @@ const KnownPixel kKnownPixels[] = {
 };
 
 // Runs the real pass into a buffer of the test's own and reads one pixel back.
-class PassPixels : public ::testing::Test
+class PassPixels : public ScreenOnTestBuffer
 {
 protected:
-    void SetUp() override
-    {
-        screen.width = kWidth;
-        screen.height = kHeight;
-        screen.pixels = buffer_.data();
-    }
-    void TearDown() override { screen.pixels = nullptr; }
-
-    CColor Rendered(int x, int y)
+    static CColor Rendered(int x, int y)
     {
         RenderPass(x % 8, y % 8);
         return screen.GetPixel(x, y);
     }
-
-    std::vector<CColor> buffer_ = std::vector<CColor>(kWidth * kHeight);
 };
 
 TEST_F(PassPixels, KnownPixelsGetTheirColours)

@@ -5,18 +5,7 @@
 
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace {
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 using MemoryCheck = ProgramInXServer;
 
@@ -39,7 +28,7 @@ TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
 
     x_->SendDeleteWindow(window_);
     ASSERT_TRUE(program_->WaitForExit(kExitDeadline * 5)) << "the close request was ignored";
-    const std::string report = ReadFile(log);
+    const std::string report = ReadWholeFile(log);
     EXPECT_EQ(program_->ExitStatus(), 0) << report;
     EXPECT_EQ(program_->Output(), "");
     EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;

@@ -1,6 +1,7 @@
 // The order of the passes and the sub-grids they cover.
 #include "main.h"
 #include "support/dither.h"
+#include "support/test_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 
 int Cell(int x, int y)
 {
@@ -71,25 +69,15 @@ TEST(PassOrder, PassesVisitOffsetsInDitherOrder)
 
 // A buffer of its own for the pass to draw into, filled with a colour no
 // pass ever draws, so every pixel a pass stores can be told apart.
-class PassCoverage : public ::testing::Test
+class PassCoverage : public ScreenOnTestBuffer
 {
 protected:
-    void SetUp() override
-    {
-        screen.width = kWidth;
-        screen.height = kHeight;
-        screen.pixels = buffer_.data();
-    }
-    void TearDown() override { screen.pixels = nullptr; }
-
     void FillWithMarker() { std::fill(buffer_.begin(), buffer_.end(), CColor(1, 2, 3, 4)); }
     bool Written(int x, int y) const
     {
         const CColor &c = buffer_[static_cast<std::size_t>(x + y * kWidth)];
         return !(c.r == 1 && c.g == 2 && c.b == 3 && c.a == 4);
     }
-
-    std::vector<CColor> buffer_ = std::vector<CColor>(kWidth * kHeight);
 };
 
 TEST_F(PassCoverage, SixtyFourPassesStoreEveryPixelExactlyOnce)

@@ -15,14 +15,7 @@ constexpr std::uint32_t kBlack = 0;
 
 std::vector<std::uint32_t> ComputeFinishedPicture()
 {
-    std::vector<CColor> buffer(kWindowWidth * kWindowHeight);
-    screen.width = kWindowWidth;
-    screen.height = kWindowHeight;
-    screen.pixels = buffer.data();
-    for (int cell = 0; cell < kCells; ++cell)
-        RenderPass(cell % kBlock, cell / kBlock);
-    screen.pixels = nullptr;
-
+    const std::vector<CColor> buffer = RenderWholePicture();
     std::vector<std::uint32_t> picture;
     picture.reserve(buffer.size());
     for (const CColor &c : buffer)
@@ -51,6 +44,18 @@ CellState StateOfCell(const Capture &frame, int cell)
 }
 
 }  // namespace
+
+std::vector<CColor> RenderWholePicture()
+{
+    std::vector<CColor> buffer(kWindowWidth * kWindowHeight);
+    screen.width = kWindowWidth;
+    screen.height = kWindowHeight;
+    screen.pixels = buffer.data();
+    for (int cell = 0; cell < kCells; ++cell)
+        RenderPass(cell % kBlock, cell / kBlock);
+    screen.pixels = nullptr;
+    return buffer;
+}
 
 const std::vector<std::uint32_t> &FinishedPicture()
 {

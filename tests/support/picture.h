@@ -3,6 +3,7 @@
 #ifndef CORVELLASYNE_TESTS_PICTURE_H
 #define CORVELLASYNE_TESTS_PICTURE_H
 
+#include "screen.h"
 #include "support/xsession.h"
 
 #include <cstdint>
@@ -10,6 +11,9 @@
 
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
+
+// All 64 passes of the program's pass, run into a buffer of their own.
+std::vector<CColor> RenderWholePicture();
 
 // The finished picture as the window shows it, 0x00RRGGBB for each pixel:
 // all 64 passes run into a buffer of the test's own.

@@ -128,7 +128,12 @@ void ChildProcess::Stop()
 
 std::string ChildProcess::Output() const
 {
-    std::ifstream file(outputPath_, std::ios::binary);
+    return ReadWholeFile(outputPath_);
+}
+
+std::string ReadWholeFile(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();

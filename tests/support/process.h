@@ -57,6 +57,9 @@ private:
     std::string outputPath_;
 };
 
+// The whole contents of a file; empty if it cannot be read.
+std::string ReadWholeFile(const std::string &path);
+
 // Starts Xvfb on a display number it picks itself and stops it again.
 class XvfbServer
 {
