@@ -23,5 +23,5 @@ git ls-files '*.cpp' | xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet 2
 echo "cppcheck:"
 cppcheck --enable=warning,style,performance,portability --std=c++17 --library=googletest \
     --error-exitcode=1 --inline-suppr --suppressions-list=.cppcheck-suppressions --quiet \
-    -I src -I tests src tests
+    -I src -I tests -I bench src tests bench
 echo "all clean"

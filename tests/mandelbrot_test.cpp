@@ -118,6 +118,8 @@ TEST(PixelToPoint, PortableAndExtendedPathsGiveTheSameCounts)
 // The listed pixels' colours, by either way of mapping pixels to points.
 struct MappingPath {
     const char *name;
+    // Called through GetParam(), which cppcheck does not follow.
+    // cppcheck-suppress unusedStructMember
     CComplex (*map)(int x, int y);
 };
 

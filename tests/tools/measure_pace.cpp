@@ -72,7 +72,11 @@ bool MeasureOnce(const std::string &display, XSession &x, Run &run)
 
 int main(int argc, char **argv)
 {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int runs = argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 5;
+    if (runs < 1) {
+        std::fprintf(stderr, "usage: %s [RUNS]  (a positive number, 5 by default)\n", argv[0]);
+        return 2;
+    }
     XvfbServer server;
     if (server.Display().empty()) {
         std::fprintf(stderr, "Xvfb did not start\n");
