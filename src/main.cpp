@@ -97,9 +97,11 @@ CComplex PixelToPoint(int x, int y)
     return kPortablePrecision ? PixelToPointPortable(x, y) : PixelToPointExtended(x, y);
 }
 
+// A point that has not escaped after this many iterations counts as inside the set.
+constexpr int kIterationLimit = 256;
+
 int IterationCount(CComplex c)
 {
-    constexpr int kIterationLimit = 256;
     constexpr double kEscapeBound = 16;
 
     CComplex z(0.0, 0.0);
@@ -114,11 +116,10 @@ int IterationCount(CComplex c)
 
 CColor ColorOfCount(int count)
 {
-    constexpr int kInside = 256;
     constexpr int kOpaque = 255;
     constexpr int kBlueBase = 128;
 
-    if (count == kInside)
+    if (count == kIterationLimit)
         return CColor(0, 0, 0, kOpaque);
     const auto level = static_cast<std::uint8_t>(count);
     return CColor(level, level, static_cast<std::uint8_t>(kBlueBase + count / 2), kOpaque);
