@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+constexpr char kWindowTitle[] = "Corvellasyne";
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
 

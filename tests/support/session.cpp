@@ -1,7 +1,5 @@
 #include "support/session.h"
 
-#include <thread>
-
 void ProgramInXServer::Launch(const std::vector<std::string> &arguments,
                               const std::vector<std::string> &wrapper)
 {
@@ -12,10 +10,10 @@ void ProgramInXServer::Launch(const std::vector<std::string> &arguments,
     Start(arguments, wrapper);
 }
 
-void ProgramInXServer::Relaunch(const std::vector<std::string> &wrapper)
+void ProgramInXServer::Relaunch()
 {
     program_.reset();
-    Start({}, wrapper);
+    Start({}, {});
 }
 
 void ProgramInXServer::Start(const std::vector<std::string> &arguments,
@@ -35,20 +33,15 @@ void ProgramInXServer::Start(const std::vector<std::string> &arguments,
     }
     program_ = std::make_unique<ChildProcess>(
         command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment);
-    window_ = x_->WaitForWindow("Corvellasyne", kWindowWidth, kWindowHeight, kWindowDeadline);
+    window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
     ASSERT_NE(window_, static_cast<Window>(None)) << "no 640 x 480 window titled Corvellasyne";
 }
 
 bool ProgramInXServer::WaitForEverySubGrid(std::chrono::seconds deadline)
 {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    // Paced, so that the capturing leaves the CPU to a program under valgrind.
     Capture frame;
-    while (std::chrono::steady_clock::now() < end && program_->Running()) {
-        if (x_->Grab(window_, frame) && ShowsEverySubGrid(frame))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return WaitForFrame(deadline, std::chrono::milliseconds(50), frame, ShowsEverySubGrid);
 }
 
 void ProgramInXServer::TearDown()
@@ -66,11 +59,6 @@ bool ProgramInXServer::WaitForFinishedPicture()
 
 bool ProgramInXServer::WaitForPictureRestored(Capture &last)
 {
-    const auto end = std::chrono::steady_clock::now() + kRepaintDeadline;
-    while (std::chrono::steady_clock::now() < end && program_->Running()) {
-        if (x_->Grab(window_, last) && FirstDifference(last).empty())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return WaitForFrame(kRepaintDeadline, std::chrono::milliseconds(20), last,
+                        [](const Capture &frame) { return FirstDifference(frame).empty(); });
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Generous, for a loaded two-core machine: they bound a wait, they do not
@@ -32,7 +33,7 @@ protected:
     void Launch(const std::vector<std::string> &arguments = {},
                 const std::vector<std::string> &wrapper = {});
     // Starts the program again in the same X server, once the last run is over.
-    void Relaunch(const std::vector<std::string> &wrapper = {});
+    void Relaunch();
     // Captures until every sub-grid shows at least one drawn point, without
     // looking at the colours: the refinement is over.
     bool WaitForEverySubGrid(std::chrono::seconds deadline);
@@ -44,6 +45,13 @@ protected:
     bool WaitForPictureRestored(Capture &last);
 
     void Start(const std::vector<std::string> &arguments, const std::vector<std::string> &wrapper);
+    // Captures, `pause` apart, until `accept(frame)` holds, the deadline
+    // passes or the program ends; the last frame stays in `frame`. The
+    // window may be replaced while the renderer sets up, so a failed
+    // capture looks it up again.
+    template <typename Accept>
+    bool WaitForFrame(std::chrono::seconds deadline, std::chrono::milliseconds pause,
+                      Capture &frame, Accept accept);
 
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XSession> x_;
@@ -51,23 +59,33 @@ protected:
     Window window_ = None;
 };
 
-template <typename Seen> bool ProgramInXServer::WaitForFinishedPicture(Seen seen)
+template <typename Accept>
+bool ProgramInXServer::WaitForFrame(std::chrono::seconds deadline, std::chrono::milliseconds pause,
+                                    Capture &frame, Accept accept)
 {
-    const auto end = std::chrono::steady_clock::now() + kPictureDeadline;
-    Capture frame;
+    const auto end = std::chrono::steady_clock::now() + deadline;
     while (std::chrono::steady_clock::now() < end && program_->Running()) {
-        // The window may be replaced while the renderer sets up: look it up again.
         if (!x_->Grab(window_, frame)) {
-            window_ =
-                x_->WaitForWindow("Corvellasyne", kWindowWidth, kWindowHeight, kWindowDeadline);
+            window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
             continue;
         }
-        const int passes = PassesShown(frame);
-        seen(frame, passes);
-        if (passes == 64)
+        if (accept(frame))
             return true;
+        std::this_thread::sleep_for(pause);
     }
     return false;
+}
+
+template <typename Seen> bool ProgramInXServer::WaitForFinishedPicture(Seen seen)
+{
+    // No pause: the fill-order test wants as many frames as it can get.
+    Capture frame;
+    return WaitForFrame(kPictureDeadline, std::chrono::milliseconds(0), frame,
+                        [&](const Capture &shown) {
+                            const int passes = PassesShown(shown);
+                            seen(shown, passes);
+                            return passes == 64;
+                        });
 }
 
 #endif

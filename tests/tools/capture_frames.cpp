@@ -44,15 +44,16 @@ int main(int argc, char **argv)
     }
     XSession x(server.Display());
     ChildProcess program(CORVELLASYNE_BINARY, {}, {{"DISPLAY", server.Display()}});
-    const std::string title = "Corvellasyne";
-    Window window = x.WaitForWindow(title, kWindowWidth, kWindowHeight, std::chrono::seconds(60));
+    Window window =
+        x.WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, std::chrono::seconds(60));
 
     std::set<int> written;
     Capture frame;
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (written.count(64) == 0 && std::chrono::steady_clock::now() < end) {
         if (!x.Grab(window, frame)) {
-            window = x.WaitForWindow(title, kWindowWidth, kWindowHeight, std::chrono::seconds(60));
+            window = x.WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight,
+                                     std::chrono::seconds(60));
             continue;
         }
         const int passes = PassesShown(frame);

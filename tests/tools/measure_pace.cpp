@@ -42,7 +42,6 @@ bool MeasureOnce(const std::string &display, XSession &x, Run &run)
 {
     constexpr double kPauseMs = 50;
     constexpr int kPasses = 64;
-    const std::string title = "Corvellasyne";
     const auto launched = Clock::now();
     ChildProcess program(CORVELLASYNE_BINARY, {}, {{"DISPLAY", display}});
     Window window = None;
@@ -51,7 +50,7 @@ bool MeasureOnce(const std::string &display, XSession &x, Run &run)
     const auto end = launched + std::chrono::minutes(2);
     while (Clock::now() < end) {
         if (window == None || !x.Grab(window, frame)) {
-            window = x.FindWindow(title, kWindowWidth, kWindowHeight);
+            window = x.FindWindow(kWindowTitle, kWindowWidth, kWindowHeight);
             continue;
         }
         const int passes = PassesShown(frame);
