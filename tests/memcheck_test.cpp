@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <regex>
+
 namespace {
 
 using MemoryCheck = ProgramInXServer;
@@ -31,7 +33,10 @@ TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
     const std::string report = ReadWholeFile(log);
     EXPECT_EQ(program_->ExitStatus(), 0) << report;
     EXPECT_EQ(program_->Output(), "");
+    // A process the program forks reports into the same log: every summary
+    // in it must be clean, not just one.
     EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
+    EXPECT_FALSE(std::regex_search(report, std::regex("ERROR SUMMARY: [1-9]"))) << report;
     EXPECT_EQ(report.find("1,228,800 bytes in 1 blocks"), std::string::npos)
         << "the pixel buffer was not freed:\n"
         << report;
