@@ -67,20 +67,22 @@ TEST_F(Closing, DuringTheRefinementEndsBeforeThePictureIsComplete)
     ASSERT_NO_FATAL_FAILURE(Launch());
     Capture frame;
     int passes = 0;
-    const auto end = Clock::now() + kPictureDeadline;
-    while (passes < 1 && Clock::now() < end) {
-        if (x_->Grab(window_, frame))
-            passes = PassesShown(frame);
-    }
-    ASSERT_GE(passes, 1) << "no pass was ever shown";
+    ASSERT_TRUE(WaitForFrame(kPictureDeadline, std::chrono::milliseconds(0), frame,
+                             [&](const Capture &shown) {
+                                 passes = PassesShown(shown);
+                                 return passes >= 1;
+                             }))
+        << "no pass was ever shown";
     ASSERT_LT(passes, 64) << "the refinement was over before the test could close the window";
 
+    // Watch until the program has gone: no frame after the request may be complete.
     x_->SendDeleteWindow(window_);
-    while (program_->Running() && Clock::now() < end) {
-        if (x_->Grab(window_, frame)) {
-            ASSERT_LT(PassesShown(frame), 64) << "the refinement went on after the close request";
-        }
-    }
+    int mostPasses = passes;
+    WaitForFrame(kExitDeadline, std::chrono::milliseconds(0), frame, [&](const Capture &shown) {
+        mostPasses = std::max(mostPasses, PassesShown(shown));
+        return false;
+    });
+    EXPECT_LT(mostPasses, 64) << "the refinement went on after the close request";
     ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was ignored";
     EXPECT_EQ(program_->TerminatingSignal(), 0);
     EXPECT_EQ(program_->ExitStatus(), 0);
@@ -124,8 +126,6 @@ TEST_F(Closing, EventsQueuedAheadDelayItByATurnEach)
         << "the close request overtook the " << kMotions << " pointer motions ahead of it";
 }
 
-}  // namespace
-
 using Exposure = ProgramInXServer;
 
 // Xvfb keeps no copy of a covered window: once the cover goes, the program
@@ -147,3 +147,5 @@ TEST_F(Exposure, PictureComesBackAfterAnotherWindowCoveredIt)
     ASSERT_TRUE(program_->WaitForExit(kExitDeadline));
     EXPECT_EQ(program_->ExitStatus(), 0);
 }
+
+}  // namespace

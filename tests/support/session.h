@@ -47,8 +47,8 @@ protected:
     void Start(const std::vector<std::string> &arguments, const std::vector<std::string> &wrapper);
     // Captures, `pause` apart, until `accept(frame)` holds, the deadline
     // passes or the program ends; the last frame stays in `frame`. The
-    // window may be replaced while the renderer sets up, so a failed
-    // capture looks it up again.
+    // window may be replaced while the renderer sets up, or be gone with the
+    // program, so a failed capture looks it up again without waiting for it.
     template <typename Accept>
     bool WaitForFrame(std::chrono::seconds deadline, std::chrono::milliseconds pause,
                       Capture &frame, Accept accept);
@@ -66,7 +66,8 @@ bool ProgramInXServer::WaitForFrame(std::chrono::seconds deadline, std::chrono::
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (std::chrono::steady_clock::now() < end && program_->Running()) {
         if (!x_->Grab(window_, frame)) {
-            window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
+            window_ = x_->FindWindow(kWindowTitle, kWindowWidth, kWindowHeight);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
         if (accept(frame))
