@@ -26,6 +26,9 @@ constexpr int kBlock = 8;
 
 void BM_Frame(benchmark::State &state)
 {
+    // The pass draws into a buffer of the benchmark's own; the screen gets
+    // its own back afterwards, since BM_Update may run before or after.
+    CColor *const screenPixels = screen.pixels;
     std::vector<CColor> buffer(kWidth * kHeight);
     screen.width = kWidth;
     screen.height = kHeight;
@@ -36,7 +39,7 @@ void BM_Frame(benchmark::State &state)
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
-    screen.pixels = nullptr;
+    screen.pixels = screenPixels;
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 
