@@ -130,10 +130,21 @@ void RenderPass(int xOffset, int yOffset)
     constexpr int kStep = 8;
     constexpr int kRowsPerPass = 480;
     constexpr int kColumnsPerPass = 640;
+    constexpr int kPointsPerRow = kColumnsPerPass / kStep;
+
+    // A point's real part depends on its column alone and costs a long
+    // double division, which would otherwise stand between every two
+    // points: work out the pass's 80 columns once, not once per row.
+    double columnRe[kPointsPerRow];
+    for (int column = 0; column < kPointsPerRow; ++column)
+        columnRe[column] = PixelToPoint(xOffset + column * kStep, yOffset).re;
 
     for (int y = yOffset; y < yOffset + kRowsPerPass; y += kStep) {
-        for (int x = xOffset; x < xOffset + kColumnsPerPass; x += kStep)
-            screen.SetPixel(x, y, ColorOfCount(IterationCount(PixelToPoint(x, y))));
+        CComplex c = PixelToPoint(xOffset, y);  // the row's imaginary part
+        for (int column = 0; column < kPointsPerRow; ++column) {
+            c.re = columnRe[column];
+            screen.SetPixel(xOffset + column * kStep, y, ColorOfCount(IterationCount(c)));
+        }
     }
 }
 
