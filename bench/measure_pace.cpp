@@ -1,0 +1,121 @@
+// How long the user waits beyond the pauses: runs the real program and the
+// plain SDL program of plain_program.cpp (the same passes and pauses, no
+// classes) in one Xvfb, taking turns, and reports for each, as medians, the
+// time from launch to the first presented pass and the time each pass adds
+// to its 50 ms pause. Frames are read back as fast as the X server gives
+// them, so each figure carries an error of about one capture (a few
+// milliseconds, shared out over 63 passes for the second). A run counts only
+// when every frame is exactly the first passes of the finished picture, so
+// the plain program is held to the same picture as the real one.
+//
+//   measure_pace [RUNS]   (runs of each program, 5 by default)
+#include "support/picture.h"
+#include "support/process.h"
+#include "support/xsession.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Run {
+    double firstPassMs = 0;
+    double overheadPerPassMs = 0;
+};
+
+double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+bool MeasureOnce(const char *binary, const std::string &display, XSession &x, Run &run)
+{
+    constexpr double kPauseMs = 50;
+    constexpr int kPasses = 64;
+    const auto launched = Clock::now();
+    ChildProcess program(binary, {}, {{"DISPLAY", display}});
+    Window window = None;
+    Clock::time_point first{};
+    Capture frame;
+    const auto end = launched + std::chrono::minutes(2);
+    while (Clock::now() < end) {
+        if (window == None || !x.Grab(window, frame)) {
+            window = x.FindWindow(kWindowTitle, kWindowWidth, kWindowHeight);
+            continue;
+        }
+        const int passes = PassesShown(frame);
+        const auto now = Clock::now();
+        if (passes >= 1 && first == Clock::time_point{})
+            first = now;
+        if (passes == kPasses) {
+            run.firstPassMs = Milliseconds(first - launched);
+            run.overheadPerPassMs = Milliseconds(now - first) / (kPasses - 1) - kPauseMs;
+            x.SendDeleteWindow(window);
+            return program.WaitForExit(std::chrono::seconds(30));
+        }
+    }
+    return false;
+}
+
+struct Program {
+    const char *name;
+    const char *binary;
+    std::vector<double> firstPass;
+    std::vector<double> overhead;
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const int runs = argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 5;
+    if (runs < 1) {
+        std::fprintf(stderr, "usage: %s [RUNS]  (a positive number, 5 by default)\n", argv[0]);
+        return 2;
+    }
+    XvfbServer server;
+    if (server.Display().empty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    XSession x(server.Display());
+    std::vector<Program> programs = {{"corvellasyne", CORVELLASYNE_BINARY, {}, {}},
+                                     {"plain program", CORVELLASYNE_PLAIN_BINARY, {}, {}}};
+    // Taking turns shares out whatever else the machine does between both;
+    // and since going first in a round changes the start-up by some 15 ms,
+    // they swap places every round.
+    for (int i = 0; i < runs; ++i) {
+        for (int turn = 0; turn < 2; ++turn) {
+            Program &program = programs[(i + turn) % 2];
+            Run run;
+            if (!MeasureOnce(program.binary, server.Display(), x, run)) {
+                std::fprintf(stderr, "%s: run %d did not finish\n", program.name, i + 1);
+                return 1;
+            }
+            std::printf("%-13s run %d: first pass shown after %.1f ms, %.2f ms per pass beyond "
+                        "the pause\n",
+                        program.name, i + 1, run.firstPassMs, run.overheadPerPassMs);
+            program.firstPass.push_back(run.firstPassMs);
+            program.overhead.push_back(run.overheadPerPassMs);
+        }
+    }
+    std::printf("medians of %d runs each:\n", runs);
+    for (const Program &program : programs) {
+        std::printf("  %-13s launch to first pass %.1f ms; overhead per pass %.2f ms\n",
+                    program.name, Median(program.firstPass), Median(program.overhead));
+    }
+    return 0;
+}
