@@ -11,6 +11,7 @@
 #include "baseline.h"
 #include "main.h"
 #include "support/process.h"
+#include "support/screen_buffer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,20 +27,16 @@ constexpr int kBlock = 8;
 
 void BM_Frame(benchmark::State &state)
 {
-    // The pass draws into a buffer of the benchmark's own; the screen gets
-    // its own back afterwards, since BM_Update may run before or after.
-    CColor *const screenPixels = screen.pixels;
+    // A buffer of the benchmark's own; the screen gets its window's buffer
+    // back afterwards, since BM_Update may run before or after.
     std::vector<CColor> buffer(kWidth * kHeight);
-    screen.width = kWidth;
-    screen.height = kHeight;
-    screen.pixels = buffer.data();
+    const ScreenOnBuffer onBuffer(buffer.data(), kWidth, kHeight);
     for (auto _ : state) {
         for (int cell = 0; cell < kBlock * kBlock; ++cell)
             RenderPass(cell % kBlock, cell / kBlock);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
-    screen.pixels = screenPixels;
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "support/picture.h"
 
 #include "support/dither.h"
+#include "support/screen_buffer.h"
 
 #include "main.h"
 
@@ -48,12 +49,9 @@ CellState StateOfCell(const Capture &frame, int cell)
 std::vector<CColor> RenderWholePicture()
 {
     std::vector<CColor> buffer(kWindowWidth * kWindowHeight);
-    screen.width = kWindowWidth;
-    screen.height = kWindowHeight;
-    screen.pixels = buffer.data();
+    const ScreenOnBuffer onBuffer(buffer.data(), kWindowWidth, kWindowHeight);
     for (int cell = 0; cell < kCells; ++cell)
         RenderPass(cell % kBlock, cell / kBlock);
-    screen.pixels = nullptr;
     return buffer;
 }
 

@@ -4,6 +4,7 @@
 #define CORVELLASYNE_TESTS_TEST_BUFFER_H
 
 #include "screen.h"
+#include "support/screen_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,10 @@ protected:
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 480;
 
-    void SetUp() override
-    {
-        screen.width = kWidth;
-        screen.height = kHeight;
-        screen.pixels = buffer_.data();
-    }
-    void TearDown() override { screen.pixels = nullptr; }
-
     std::vector<CColor> buffer_ = std::vector<CColor>(kWidth * kHeight);
+
+private:
+    const ScreenOnBuffer onBuffer_{buffer_.data(), kWidth, kHeight};
 };
 
 #endif
