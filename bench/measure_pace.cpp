@@ -11,6 +11,7 @@
 //   measure_pace [RUNS]   (runs of each program, 5 by default)
 #include "support/picture.h"
 #include "support/process.h"
+#include "support/watch.h"
 #include "support/xsession.h"
 
 #include <algorithm>
@@ -49,25 +50,23 @@ bool MeasureOnce(const char *binary, const std::string &display, XSession &x, Ru
     ChildProcess program(binary, {}, {{"DISPLAY", display}});
     Window window = None;
     Clock::time_point first{};
+    Clock::time_point finished{};
     Capture frame;
-    const auto end = launched + std::chrono::minutes(2);
-    while (Clock::now() < end) {
-        if (window == None || !x.Grab(window, frame)) {
-            window = x.FindWindow(kWindowTitle, kWindowWidth, kWindowHeight);
-            continue;
-        }
-        const int passes = PassesShown(frame);
-        const auto now = Clock::now();
-        if (passes >= 1 && first == Clock::time_point{})
-            first = now;
-        if (passes == kPasses) {
-            run.firstPassMs = Milliseconds(first - launched);
-            run.overheadPerPassMs = Milliseconds(now - first) / (kPasses - 1) - kPauseMs;
-            x.SendDeleteWindow(window);
-            return program.WaitForExit(std::chrono::seconds(30));
-        }
-    }
-    return false;
+    const bool shown = WatchWindow(x, program, window, std::chrono::minutes(2),
+                                   std::chrono::milliseconds(0), frame, [&](const Capture &seen) {
+                                       const int passes = PassesShown(seen);
+                                       const auto now = Clock::now();
+                                       if (passes >= 1 && first == Clock::time_point{})
+                                           first = now;
+                                       finished = now;
+                                       return passes == kPasses;
+                                   });
+    if (!shown)
+        return false;
+    run.firstPassMs = Milliseconds(first - launched);
+    run.overheadPerPassMs = Milliseconds(finished - first) / (kPasses - 1) - kPauseMs;
+    x.SendDeleteWindow(window);
+    return program.WaitForExit(std::chrono::seconds(30));
 }
 
 struct Program {

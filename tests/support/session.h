@@ -8,12 +8,12 @@
 
 #include "support/picture.h"
 #include "support/process.h"
+#include "support/watch.h"
 #include "support/xsession.h"
 
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Generous, for a loaded two-core machine: they bound a wait, they do not
@@ -45,10 +45,7 @@ protected:
     bool WaitForPictureRestored(Capture &last);
 
     void Start(const std::vector<std::string> &arguments, const std::vector<std::string> &wrapper);
-    // Captures, `pause` apart, until `accept(frame)` holds, the deadline
-    // passes or the program ends; the last frame stays in `frame`. The
-    // window may be replaced while the renderer sets up, or be gone with the
-    // program, so a failed capture looks it up again without waiting for it.
+    // Captures, `pause` apart, until `accept(frame)` holds (WatchWindow).
     template <typename Accept>
     bool WaitForFrame(std::chrono::seconds deadline, std::chrono::milliseconds pause,
                       Capture &frame, Accept accept);
@@ -63,18 +60,7 @@ template <typename Accept>
 bool ProgramInXServer::WaitForFrame(std::chrono::seconds deadline, std::chrono::milliseconds pause,
                                     Capture &frame, Accept accept)
 {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end && program_->Running()) {
-        if (!x_->Grab(window_, frame)) {
-            window_ = x_->FindWindow(kWindowTitle, kWindowWidth, kWindowHeight);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        if (accept(frame))
-            return true;
-        std::this_thread::sleep_for(pause);
-    }
-    return false;
+    return WatchWindow(*x_, *program_, window_, deadline, pause, frame, accept);
 }
 
 template <typename Seen> bool ProgramInXServer::WaitForFinishedPicture(Seen seen)

@@ -6,6 +6,7 @@
 //   capture_frames OUTPUT-FOLDER
 #include "support/picture.h"
 #include "support/process.h"
+#include "support/watch.h"
 #include "support/xsession.h"
 
 #include <chrono>
@@ -44,28 +45,26 @@ int main(int argc, char **argv)
     }
     XSession x(server.Display());
     ChildProcess program(CORVELLASYNE_BINARY, {}, {{"DISPLAY", server.Display()}});
-    Window window =
-        x.WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, std::chrono::seconds(60));
+    Window window = None;
 
     std::set<int> written;
+    bool writeFailed = false;
     Capture frame;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (written.count(64) == 0 && std::chrono::steady_clock::now() < end) {
-        if (!x.Grab(window, frame)) {
-            window = x.WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight,
-                                     std::chrono::seconds(60));
-            continue;
-        }
-        const int passes = PassesShown(frame);
-        if (passes <= 0 || !written.insert(passes).second)
-            continue;
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%02d.ppm", passes);
-        if (!WritePpm(frame, folder + name)) {
-            std::fprintf(stderr, "cannot write %s%s\n", folder.c_str(), name);
-            return 1;
-        }
-    }
+    WatchWindow(x, program, window, std::chrono::minutes(3), std::chrono::milliseconds(0), frame,
+                [&](const Capture &shown) {
+                    const int passes = PassesShown(shown);
+                    if (passes <= 0 || !written.insert(passes).second)
+                        return false;
+                    char name[32];
+                    std::snprintf(name, sizeof name, "/frame-%02d.ppm", passes);
+                    if (!WritePpm(shown, folder + name)) {
+                        std::fprintf(stderr, "cannot write %s%s\n", folder.c_str(), name);
+                        writeFailed = true;
+                    }
+                    return writeFailed || passes == 64;
+                });
+    if (writeFailed)
+        return 1;
     x.SendDeleteWindow(window);
     program.WaitForExit(std::chrono::seconds(30));
     std::printf("%zu frames written to %s\n", written.size(), folder.c_str());
