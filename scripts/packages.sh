@@ -24,9 +24,12 @@ need_packages() {
         sudo=(sudo)
     fi
     echo "Installing $reason: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
+    # Another installer may hold dpkg's lock for a while (an unattended
+    # upgrade, a second build): wait for it instead of failing.
+    local wait=(-o DPkg::Lock::Timeout=600)
+    "${sudo[@]}" apt-get "${wait[@]}" update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+        apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # Building the program: a compiler, CMake, SDL2, and Mesa's OpenGL drivers,
