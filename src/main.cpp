@@ -177,6 +177,7 @@ int main(int /*argc*/, char ** /*argv*/)
 
     screen.Init("Corvellasyne", kWidth, kHeight);
     screen.CreateBuffer();
+    events.IgnoreUnwatchedEvents();
     screen.Clear(CColor(0, 0, 0, 255));
 
     for (int pass = 0; pass < kPasses; ++pass) {
