@@ -34,6 +34,11 @@ std::string NewOutputFile()
 {
     // Ends the child with the test, even if the test dies without cleaning up.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // An ignored signal stays ignored across exec, and a test started from a
+    // shell's `&` has SIGINT ignored: the child gets the defaults a desktop
+    // gives a program, so that SDL can take SIGINT and SIGTERM for a close.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     int out = open(outputPath.c_str(), O_WRONLY | O_TRUNC);
     if (out >= 0) {
         dup2(out, STDOUT_FILENO);
