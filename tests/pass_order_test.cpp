@@ -1,5 +1,6 @@
 // The order of the passes and the sub-grids they cover.
 #include "main.h"
+#include "support/colour.h"
 #include "support/dither.h"
 #include "support/test_buffer.h"
 
@@ -72,11 +73,12 @@ TEST(PassOrder, PassesVisitOffsetsInDitherOrder)
 class PassCoverage : public ScreenOnTestBuffer
 {
 protected:
-    void FillWithMarker() { std::fill(buffer_.begin(), buffer_.end(), CColor(1, 2, 3, 4)); }
+    const CColor kMarker = CColor(1, 2, 3, 4);
+
+    void FillWithMarker() { std::fill(buffer_.begin(), buffer_.end(), kMarker); }
     bool Written(int x, int y) const
     {
-        const CColor &c = buffer_[static_cast<std::size_t>(x + y * kWindowWidth)];
-        return !(c.r == 1 && c.g == 2 && c.b == 3 && c.a == 4);
+        return buffer_[static_cast<std::size_t>(x + y * kWindowWidth)] != kMarker;
     }
 };
 
