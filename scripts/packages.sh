@@ -41,3 +41,8 @@ BUILD_PACKAGES=(cmake make g++ libsdl2-dev libgl1-mesa-dri)
 # memory check of a whole run, and dpkg-dev and file, with which CPack works
 # out the Debian package's dependencies.
 TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb valgrind dpkg-dev file)
+
+# The desktops the tests put the program on: openbox, driven by wmctrl and
+# xdotool; picom; weston with XWayland, libdecor's cairo plugin for the title
+# bar SDL draws there, and imagemagick to read weston's screenshots.
+DESKTOP_PACKAGES=(openbox wmctrl xdotool picom weston xwayland libdecor-0-plugin-1-cairo imagemagick)

@@ -59,10 +59,12 @@ protected:
         Start({}, {});
         if (HasFatalFailure()) {
             const bool running = program_->Running();
-            ADD_FAILURE() << "the program " << (running ? "runs" : "has ended")
-                          << ", its output:\n" << program_->Output() << "openbox said:\n"
+            ADD_FAILURE() << "the program " << (running ? "runs" : "has ended") << ", its output:\n"
+                          << program_->Output() << "openbox said:\n"
                           << windowManager_->Output();
+            return;
         }
+        ASSERT_TRUE(x_->InFrame(window_)) << "openbox left the window without a frame";
     }
 
     // Runs an X tool (wmctrl, xdotool) on this desktop; false if it failed.
@@ -102,31 +104,50 @@ protected:
             x_->MovePointer(window_, 20 + (i * 37) % 600, 20 + (i * 23) % 440);
     }
 
-    void ExpectCleanEnd()
+    // Until the screen, as the compositor puts it together, shows the
+    // finished picture pixel for pixel.
+    bool WaitForPictureOnScreen()
     {
-        ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was ignored";
-        EXPECT_EQ(program_->TerminatingSignal(), 0);
-        EXPECT_EQ(program_->ExitStatus(), 0);
-        EXPECT_EQ(program_->Output(), "");
+        const auto end = Clock::now() + kRepaintDeadline;
+        Capture screen;
+        int x = 0;
+        int y = 0;
+        while (Clock::now() < end && program_->Running()) {
+            if (x_->GrabScreen(screen) && FindFinishedPicture(screen, x, y))
+                return true;
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        return false;
     }
 
     std::unique_ptr<WindowManager> windowManager_;
     std::unique_ptr<Compositor> compositor_;
 };
 
-struct CloseWay {
-    const char *name;
-    const char *tool;
-    std::vector<std::string> arguments;
-};
-
-void PrintTo(const CloseWay &way, std::ostream *out)
-{
-    *out << way.name;
-}
+// How a user of openbox closes a window: from outside, as a taskbar does
+// (wmctrl), or with openbox's own key binding, alt+F4.
+enum class CloseWay { Wmctrl, AltF4 };
 
 class WindowManagerClose : public ProgramOnDesktop, public ::testing::WithParamInterface<CloseWay>
 {
+protected:
+    void Close()
+    {
+        if (GetParam() == CloseWay::Wmctrl) {
+            ASSERT_TRUE(Run("wmctrl", {"-c", kWindowTitle}));
+            return;
+        }
+        // alt+F4 closes the window with the focus, and openbox gives it
+        // some time after it says the window is active.
+        ASSERT_TRUE(
+            Run("xdotool", {"search", "--name", "^Corvellasyne$", "windowactivate", "--sync"}));
+        const auto end = Clock::now() + kWindowDeadline;
+        while (!x_->HasFocus(window_) && Clock::now() < end)
+            std::this_thread::sleep_for(milliseconds(20));
+        ASSERT_TRUE(x_->HasFocus(window_)) << "openbox never gave the window the focus";
+        // Typed through XTEST, as a keyboard types, so that openbox's binding sees it.
+        ASSERT_TRUE(Run("xdotool", {"key", "alt+F4"}));
+    }
 };
 
 TEST_P(WindowManagerClose, DuringTheRefinementEndsItThere)
@@ -136,9 +157,9 @@ TEST_P(WindowManagerClose, DuringTheRefinementEndsItThere)
     ASSERT_TRUE(WaitForPasses(1, passes)) << "no pass was ever shown";
     ASSERT_LT(passes, 64) << "the refinement was over before the test could close the window";
 
-    ASSERT_TRUE(Run(GetParam().tool, GetParam().arguments));
+    ASSERT_NO_FATAL_FAILURE(Close());
     EXPECT_LT(MostPassesUntilTheEnd(passes), 64) << "the refinement went on after the close";
-    ExpectCleanEnd();
+    ExpectCleanExit("after the close request:");
 }
 
 TEST_P(WindowManagerClose, AfterThePictureShownPixelForPixelInTheFrame)
@@ -149,19 +170,15 @@ TEST_P(WindowManagerClose, AfterThePictureShownPixelForPixelInTheFrame)
         << "the finished picture never appeared; " << FirstDifference(last);
     EXPECT_EQ(FirstDifference(last), "");
 
-    ASSERT_TRUE(Run(GetParam().tool, GetParam().arguments));
-    ExpectCleanEnd();
+    ASSERT_NO_FATAL_FAILURE(Close());
+    ExpectCleanExit("after the close request:");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Openbox, WindowManagerClose,
-    ::testing::Values(CloseWay{"Wmctrl", "wmctrl", {"-c", kWindowTitle}},
-                      // openbox's own binding; the window must have the focus.
-                      CloseWay{"AltF4",
-                               "xdotool",
-                               {"search", "--name", "^Corvellasyne$", "windowactivate", "--sync",
-                                "key", "alt+F4"}}),
-    [](const ::testing::TestParamInfo<CloseWay> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Openbox, WindowManagerClose,
+                         ::testing::Values(CloseWay::Wmctrl, CloseWay::AltF4),
+                         [](const ::testing::TestParamInfo<CloseWay> &info) {
+                             return info.param == CloseWay::Wmctrl ? "Wmctrl" : "AltF4";
+                         });
 
 using Pointer = ProgramOnDesktop;
 
@@ -176,8 +193,8 @@ TEST_F(Pointer, AThousandMotionsAfterThePictureDoNotHoldTheCloseBack)
     ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was lost";
     const auto took = Clock::now() - requested;
     RecordProperty("close_delay_ms", Milliseconds(took));
-    EXPECT_LE(Milliseconds(took), Milliseconds(kCloseBound)) << "the program ended " << Milliseconds(took)
-                                 << " ms after the close request";
+    EXPECT_LE(Milliseconds(took), Milliseconds(kCloseBound))
+        << "the program ended " << Milliseconds(took) << " ms after the close request";
     EXPECT_EQ(program_->ExitStatus(), 0);
     EXPECT_EQ(program_->Output(), "");
 }
@@ -212,8 +229,8 @@ TEST_F(Pointer, AThousandMotionsDuringTheRefinementDoNotHoldTheCloseBack)
     EXPECT_LE(mostPasses, passesAtRequest + kTurnsToClose + 1)
         << "the refinement went on from pass " << passesAtRequest << " to " << mostPasses
         << " after the close request";
-    EXPECT_LE(Milliseconds(took), Milliseconds(kCloseBound)) << "the program ended " << Milliseconds(took)
-                                 << " ms after the close request";
+    EXPECT_LE(Milliseconds(took), Milliseconds(kCloseBound))
+        << "the program ended " << Milliseconds(took) << " ms after the close request";
     EXPECT_EQ(program_->ExitStatus(), 0);
     EXPECT_EQ(program_->Output(), "");
 }
@@ -234,12 +251,14 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
     x_->DestroyWindow(cover);
     EXPECT_TRUE(WaitForPictureRestored(last))
         << "after another window covered it: " << FirstDifference(last);
+    EXPECT_TRUE(WaitForPictureOnScreen()) << "the screen lacks it after another window covered it";
 
     ASSERT_TRUE(Run("wmctrl", {"-r", kWindowTitle, "-e", "0,700,100,-1,-1"}));  // half off-screen
     std::this_thread::sleep_for(kStep);
     ASSERT_TRUE(Run("wmctrl", {"-r", kWindowTitle, "-e", "0,100,100,-1,-1"}));
     EXPECT_TRUE(WaitForPictureRestored(last))
         << "after it was moved half off the screen and back: " << FirstDifference(last);
+    EXPECT_TRUE(WaitForPictureOnScreen()) << "the screen lacks it after it was moved back";
 
     ASSERT_TRUE(Run("xdotool", {"search", "--name", "^Corvellasyne$", "windowminimize", "--sync"}));
     ASSERT_EQ(x_->FindWindow(kWindowTitle, kWindowWidth, kWindowHeight), static_cast<Window>(None))
@@ -248,20 +267,21 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
     ASSERT_TRUE(Run("wmctrl", {"-a", kWindowTitle}));
     EXPECT_TRUE(WaitForPictureRestored(last))
         << "after it was minimised and restored: " << FirstDifference(last);
+    EXPECT_TRUE(WaitForPictureOnScreen()) << "the screen lacks it after it was restored";
 
     ASSERT_TRUE(Run("wmctrl", {"-c", kWindowTitle}));
-    ExpectCleanEnd();
+    ExpectCleanExit("after the close request:");
 }
 
 // The program in weston, which runs in an Xvfb of the test's own.
-class ProgramInWeston : public ::testing::Test
+class ProgramInWeston : public ProgramInXServer
 {
 protected:
     void TearDown() override
     {
         program_.reset();
         weston_.reset();
-        server_.reset();
+        ProgramInXServer::TearDown();
     }
 
     void StartWeston(bool xwayland)
@@ -275,16 +295,10 @@ protected:
     }
 
     // `withErrors`: standard error counts as output too.
-    void StartProgram(std::vector<EnvironmentChange> environment, bool withErrors)
+    void StartProgram(const std::vector<EnvironmentChange> &environment, bool withErrors)
     {
-        const std::string preload = CORVELLASYNE_SANITIZER_PRELOAD;
-        if (!preload.empty()) {
-            environment.push_back({"LD_PRELOAD", preload});
-            environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});
-        }
-        program_ =
-            std::make_unique<ChildProcess>(CORVELLASYNE_BINARY, std::vector<std::string>{},
-                                           environment, -1, withErrors);
+        program_ = std::make_unique<ChildProcess>(CORVELLASYNE_BINARY, std::vector<std::string>{},
+                                                  ProgramEnvironment(environment), -1, withErrors);
     }
 
     // Screenshots until one shows the finished picture exactly; (x, y) is
@@ -306,24 +320,15 @@ protected:
     {
         // weston follows the X pointer by its moves and learns where it is
         // only when it enters weston's window: so it comes in from outside.
-        std::vector<std::string> arguments = {"mousemove", "1020", "760", "sleep", "0.1",
-                                              "mousemove", std::to_string(x), std::to_string(y)};
+        std::vector<std::string> arguments = {
+            "mousemove",       "1020",           "760", "sleep", "0.1", "mousemove",
+            std::to_string(x), std::to_string(y)};
         if (click)
             arguments.insert(arguments.end(), {"sleep", "0.2", "click", "1"});
         return RunToEnd("xdotool", arguments, {{"DISPLAY", server_->Display()}}) == 0;
     }
 
-    void ExpectCleanEnd()
-    {
-        ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was ignored";
-        EXPECT_EQ(program_->TerminatingSignal(), 0);
-        EXPECT_EQ(program_->ExitStatus(), 0);
-        EXPECT_EQ(program_->Output(), "");
-    }
-
-    std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<Weston> weston_;
-    std::unique_ptr<ChildProcess> program_;
 };
 
 // The close button of a title bar, from the picture's top-right corner: the
@@ -351,11 +356,11 @@ TEST_P(WaylandClose, NativeWindowShowsThePictureAndCloses)
     ASSERT_TRUE(WaitForPictureInScreenshot(x, y))
         << "weston never showed the finished picture, pixel for pixel";
     if (byButton)
-        ASSERT_TRUE(Pointer(x + kWindowWidth - kCloseButtonLeftOfRight, y - kCloseButtonAboveTop,
-                            true));
+        ASSERT_TRUE(
+            Pointer(x + kWindowWidth - kCloseButtonLeftOfRight, y - kCloseButtonAboveTop, true));
     else
         ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
-    ExpectCleanEnd();
+    ExpectCleanExit("after the close request:");
 }
 
 INSTANTIATE_TEST_SUITE_P(Weston, WaylandClose, ::testing::Values(true, false),
@@ -380,7 +385,7 @@ TEST_F(XWayland, ShowsThePictureAndClosesByWestonsCloseButton)
         << "weston never showed the finished picture, pixel for pixel";
     ASSERT_TRUE(
         Pointer(x + kWindowWidth - kCloseButtonLeftOfRight, y - kCloseButtonAboveTop, true));
-    ExpectCleanEnd();
+    ExpectCleanExit("after the close request:");
 }
 
 }  // namespace

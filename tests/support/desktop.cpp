@@ -13,10 +13,9 @@ namespace {
 
 constexpr std::chrono::seconds kStartDeadline(60);
 
-// A desktop program says it has taken over a screen by owning one of the
-// X selections named for that job (ICCCM's WM_S0, EWMH's _NET_WM_CM_S0).
-bool WaitForSelectionOwner(const std::string &display, const char *selection,
-                           ChildProcess &owner)
+// A compositor says it has taken over a screen by owning the X selection
+// named for that job, _NET_WM_CM_S0.
+bool WaitForSelectionOwner(const std::string &display, const char *selection, ChildProcess &owner)
 {
     Display *connection = XOpenDisplay(display.c_str());
     if (connection == nullptr)
@@ -33,7 +32,7 @@ bool WaitForSelectionOwner(const std::string &display, const char *selection,
     return owned;
 }
 
-std::string NewRuntimeDir()
+std::string NewPrivateDir()
 {
     // mkdtemp makes it 0700, as a Wayland runtime folder must be.
     const char *dir = std::getenv("TMPDIR");
@@ -68,12 +67,32 @@ int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
     return ended ? command.ExitStatus() : -1;
 }
 
-WindowManager::WindowManager(const std::string &display)
-    : process_(std::make_unique<ChildProcess>(
-          "openbox", std::vector<std::string>{"--sm-disable"},
-          std::vector<EnvironmentChange>{{"DISPLAY", display}}, -1, true))
+WindowManager::WindowManager(const std::string &display) : folder_(NewPrivateDir())
 {
-    ready_ = WaitForSelectionOwner(display, "WM_S0", *process_);
+    if (folder_.empty())
+        return;
+    // openbox owns WM_S0 early in its start, before it has taken its keys
+    // and the windows already there; it runs its startup command once it
+    // has done all that.
+    const std::string started = folder_ + "/started";
+    process_ = std::make_unique<ChildProcess>(
+        "openbox", std::vector<std::string>{"--sm-disable", "--startup", "touch " + started},
+        std::vector<EnvironmentChange>{{"DISPLAY", display}}, -1, true);
+    const auto end = std::chrono::steady_clock::now() + kStartDeadline;
+    while (!ready_ && process_->Running() && std::chrono::steady_clock::now() < end) {
+        ready_ = std::filesystem::exists(started);
+        if (!ready_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+WindowManager::~WindowManager()
+{
+    process_.reset();
+    if (!folder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
 }
 
 Compositor::Compositor(const std::string &display)
@@ -87,21 +106,23 @@ Compositor::Compositor(const std::string &display)
 }
 
 Weston::Weston(const std::string &xDisplay, bool xwayland)
-    : runtimeDir_(NewRuntimeDir()), socket_("corvellasyne-" + std::to_string(getpid()))
+    : runtimeDir_(NewPrivateDir()), socket_("corvellasyne-" + std::to_string(getpid()))
 {
     if (runtimeDir_.empty())
         return;
     // The pixman renderer needs no GPU; --debug lets weston-screenshooter in.
-    std::vector<std::string> arguments = {
-        "--backend=x11-backend.so", "--use-pixman", "--debug", "--socket=" + socket_,
-        "--width=" + std::to_string(kWidth), "--height=" + std::to_string(kHeight)};
+    std::vector<std::string> arguments = {"--backend=x11-backend.so",
+                                          "--use-pixman",
+                                          "--debug",
+                                          "--socket=" + socket_,
+                                          "--width=" + std::to_string(kWidth),
+                                          "--height=" + std::to_string(kHeight)};
     if (xwayland)
         arguments.emplace_back("--xwayland");
     process_ = std::make_unique<ChildProcess>(
         "weston", arguments,
-        std::vector<EnvironmentChange>{{"DISPLAY", xDisplay},
-                                       {"XDG_RUNTIME_DIR", runtimeDir_},
-                                       {"WAYLAND_DISPLAY", "", true}},
+        std::vector<EnvironmentChange>{
+            {"DISPLAY", xDisplay}, {"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", "", true}},
         -1, true);
 
     const auto end = std::chrono::steady_clock::now() + kStartDeadline;

@@ -25,11 +25,16 @@ class WindowManager
 {
 public:
     explicit WindowManager(const std::string &display);
-    // True once openbox manages the screen.
+    ~WindowManager();
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+
+    // True once openbox manages the screen and has its key bindings.
     bool Ready() const { return ready_; }
-    std::string Output() const { return process_->Output(); }
+    std::string Output() const { return process_ ? process_->Output() : std::string(); }
 
 private:
+    std::string folder_;
     std::unique_ptr<ChildProcess> process_;
     bool ready_ = false;
 };

@@ -132,9 +132,10 @@ bool FindFinishedPicture(const Capture &screen, int &x, int &y)
         for (int left = 0; left + kWindowWidth <= screen.width; ++left) {
             bool matches = true;
             for (const auto &probe : probes) {
-                matches = matches &&
-                          screen.At(left + probe[0], top + probe[1]) ==
-                              finished[static_cast<std::size_t>(probe[0] + probe[1] * kWindowWidth)];
+                matches =
+                    matches &&
+                    screen.At(left + probe[0], top + probe[1]) ==
+                        finished[static_cast<std::size_t>(probe[0] + probe[1] * kWindowWidth)];
             }
             if (matches &&
                 FirstDifference(Crop(screen, left, top, kWindowWidth, kWindowHeight)).empty()) {

@@ -1,5 +1,17 @@
 #include "support/session.h"
 
+std::vector<EnvironmentChange> ProgramEnvironment(std::vector<EnvironmentChange> environment)
+{
+    const char *preload = CORVELLASYNE_SANITIZER_PRELOAD;
+    if (*preload != '\0') {
+        // A sanitized build: keep the OpenGL driver loaded (see tests/CMakeLists.txt);
+        // AddressSanitizer's runtime then no longer comes first, which is fine here.
+        environment.push_back({"LD_PRELOAD", preload});
+        environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});
+    }
+    return environment;
+}
+
 void ProgramInXServer::Launch(const std::vector<std::string> &arguments,
                               const std::vector<std::string> &wrapper)
 {
@@ -22,17 +34,9 @@ void ProgramInXServer::Start(const std::vector<std::string> &arguments,
     std::vector<std::string> command = wrapper;
     command.push_back(CORVELLASYNE_BINARY);
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<EnvironmentChange> environment = {{"DISPLAY", server_->Display()},
-                                                  {"SDL_VIDEODRIVER", "", true}};
-    const char *preload = CORVELLASYNE_SANITIZER_PRELOAD;
-    if (*preload != '\0') {
-        // A sanitized build: keep the OpenGL driver loaded (see tests/CMakeLists.txt);
-        // AddressSanitizer's runtime then no longer comes first, which is fine here.
-        environment.push_back({"LD_PRELOAD", preload});
-        environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});
-    }
     program_ = std::make_unique<ChildProcess>(
-        command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment);
+        command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
+        ProgramEnvironment({{"DISPLAY", server_->Display()}, {"SDL_VIDEODRIVER", "", true}}));
     window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
     ASSERT_NE(window_, static_cast<Window>(None)) << "no 640 x 480 window titled Corvellasyne";
 }

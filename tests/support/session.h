@@ -23,6 +23,9 @@ constexpr std::chrono::seconds kPictureDeadline(180);
 constexpr std::chrono::seconds kExitDeadline(60);
 constexpr std::chrono::seconds kRepaintDeadline(30);
 
+// `environment` and what a sanitized build of the program needs besides.
+std::vector<EnvironmentChange> ProgramEnvironment(std::vector<EnvironmentChange> environment);
+
 class ProgramInXServer : public ::testing::Test
 {
 protected:
