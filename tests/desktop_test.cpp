@@ -87,11 +87,12 @@ protected:
         });
     }
 
-    // Watches until the program has gone; the most passes any frame showed.
-    int MostPassesUntilTheEnd(int passes)
+    // Watches until the program has gone, at most `deadline`; the most
+    // passes any frame showed, or `passes` if more.
+    int MostPassesUntilTheEnd(int passes, std::chrono::seconds deadline = kExitDeadline)
     {
         Capture frame;
-        WaitForFrame(kExitDeadline, milliseconds(0), frame, [&](const Capture &shown) {
+        WaitForFrame(deadline, milliseconds(0), frame, [&](const Capture &shown) {
             passes = std::max(passes, PassesShown(shown));
             return false;
         });
@@ -150,9 +151,22 @@ protected:
         while (!x_->HasFocus(window_) && Clock::now() < end)
             std::this_thread::sleep_for(milliseconds(20));
         ASSERT_TRUE(x_->HasFocus(window_)) << "openbox never gave the window the focus";
-        // Typed through XTEST, as a keyboard types, so that openbox's binding sees it.
-        ASSERT_TRUE(Run("xdotool", {"key", "alt+F4"}));
+        // Typed through XTEST, as a keyboard types, so that openbox's binding
+        // sees it. openbox now and then lets the first alt+F4 on a new X
+        // server go by, with the focus where it should be (about one run in
+        // 25 under load), and takes the next: so the key is pressed again, as
+        // a user would. That one close request is enough for the program is
+        // what the Wmctrl cases hold it to.
+        constexpr int kPresses = 3;
+        constexpr std::chrono::seconds kPressAgain(1);
+        for (int press = 0; press < kPresses && program_->Running(); ++press) {
+            ASSERT_TRUE(Run("xdotool", {"key", "alt+F4"}));
+            passesSeen_ = MostPassesUntilTheEnd(passesSeen_, kPressAgain);
+        }
     }
+
+    // The most passes shown while Close waited to see the program end.
+    int passesSeen_ = 0;
 };
 
 TEST_P(WindowManagerClose, DuringTheRefinementEndsItThere)
@@ -163,7 +177,8 @@ TEST_P(WindowManagerClose, DuringTheRefinementEndsItThere)
     ASSERT_LT(passes, 64) << "the refinement was over before the test could close the window";
 
     ASSERT_NO_FATAL_FAILURE(Close());
-    EXPECT_LT(MostPassesUntilTheEnd(passes), 64) << "the refinement went on after the close";
+    EXPECT_LT(MostPassesUntilTheEnd(std::max(passes, passesSeen_)), 64)
+        << "the refinement went on after the close";
     ExpectCleanExit("after the close request:");
 }
 
