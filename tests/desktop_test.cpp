@@ -110,11 +110,11 @@ protected:
     bool WaitForPictureOnScreen()
     {
         const auto end = Clock::now() + kRepaintDeadline;
-        Capture screen;
+        Capture whole;
         int x = 0;
         int y = 0;
         while (Clock::now() < end && program_->Running()) {
-            if (x_->GrabScreen(screen) && FindFinishedPicture(screen, x, y))
+            if (x_->GrabScreen(whole) && FindFinishedPicture(whole, x, y))
                 return true;
             std::this_thread::sleep_for(milliseconds(50));
         }
@@ -334,9 +334,9 @@ protected:
     bool WaitForPictureInScreenshot(int &x, int &y)
     {
         const auto end = Clock::now() + kPictureDeadline;
-        Capture screen;
+        Capture shot;
         while (Clock::now() < end && program_->Running()) {
-            if (weston_->Screenshot(screen) && FindFinishedPicture(screen, x, y))
+            if (weston_->Screenshot(shot) && FindFinishedPicture(shot, x, y))
                 return true;
             std::this_thread::sleep_for(milliseconds(100));
         }

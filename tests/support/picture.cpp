@@ -127,15 +127,17 @@ bool FindFinishedPicture(const Capture &screen, int &x, int &y)
     // A few points of the picture rule out almost every place at once; the
     // whole picture is compared only where they all match.
     const std::vector<std::uint32_t> &finished = FinishedPicture();
-    const int probes[][2] = {{0, 0}, {639, 0}, {320, 240}, {432, 80}, {100, 100}, {0, 479}};
+    struct Point {
+        int x, y;
+    };
+    const Point probes[] = {{0, 0}, {639, 0}, {320, 240}, {432, 80}, {100, 100}, {0, 479}};
     for (int top = 0; top + kWindowHeight <= screen.height; ++top) {
         for (int left = 0; left + kWindowWidth <= screen.width; ++left) {
             bool matches = true;
-            for (const auto &probe : probes) {
-                matches =
-                    matches &&
-                    screen.At(left + probe[0], top + probe[1]) ==
-                        finished[static_cast<std::size_t>(probe[0] + probe[1] * kWindowWidth)];
+            for (const Point &probe : probes) {
+                matches = matches &&
+                          screen.At(left + probe.x, top + probe.y) ==
+                              finished[static_cast<std::size_t>(probe.x + probe.y * kWindowWidth)];
             }
             if (matches &&
                 FirstDifference(Crop(screen, left, top, kWindowWidth, kWindowHeight)).empty()) {
