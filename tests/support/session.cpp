@@ -3,11 +3,16 @@
 void ProgramInXServer::Launch(const std::vector<std::string> &arguments,
                               const std::vector<std::string> &wrapper)
 {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    Start(arguments, wrapper);
+}
+
+void ProgramInXServer::StartServer()
+{
     server_ = std::make_unique<XvfbServer>();
     ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
     x_ = std::make_unique<XSession>(server_->Display());
     ASSERT_TRUE(x_->Connected()) << "cannot reach Xvfb at " << server_->Display();
-    Start(arguments, wrapper);
 }
 
 void ProgramInXServer::Relaunch()
@@ -19,22 +24,33 @@ void ProgramInXServer::Relaunch()
 void ProgramInXServer::Start(const std::vector<std::string> &arguments,
                              const std::vector<std::string> &wrapper)
 {
+    StartProgram(arguments, wrapper);
+    window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
+    ASSERT_NE(window_, static_cast<Window>(None)) << "no 640 x 480 window titled Corvellasyne";
+}
+
+void ProgramInXServer::StartProgram(const std::vector<std::string> &arguments,
+                                    const std::vector<std::string> &wrapper)
+{
     std::vector<std::string> command = wrapper;
     command.push_back(CORVELLASYNE_BINARY);
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<EnvironmentChange> environment = {{"DISPLAY", server_->Display()},
                                                   {"SDL_VIDEODRIVER", "", true}};
-    const char *preload = CORVELLASYNE_SANITIZER_PRELOAD;
-    if (*preload != '\0') {
+    std::string preload = preload_;
+    const std::string sanitizerPreload = CORVELLASYNE_SANITIZER_PRELOAD;
+    if (!sanitizerPreload.empty()) {
         // A sanitized build: keep the OpenGL driver loaded (see tests/CMakeLists.txt);
         // AddressSanitizer's runtime then no longer comes first, which is fine here.
-        environment.push_back({"LD_PRELOAD", preload});
+        preload += (preload.empty() ? "" : " ") + sanitizerPreload;
         environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});
     }
+    if (!preload.empty())
+        environment.push_back({"LD_PRELOAD", preload});
+    environment.insert(environment.end(), environment_.begin(), environment_.end());
     program_ = std::make_unique<ChildProcess>(
-        command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment);
-    window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
-    ASSERT_NE(window_, static_cast<Window>(None)) << "no 640 x 480 window titled Corvellasyne";
+        command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment,
+        streams_);
 }
 
 bool ProgramInXServer::WaitForEverySubGrid(std::chrono::seconds deadline)

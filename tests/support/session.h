@@ -45,10 +45,21 @@ protected:
     bool WaitForPictureRestored(Capture &last);
 
     void Start(const std::vector<std::string> &arguments, const std::vector<std::string> &wrapper);
+    // Launch in two steps, for a run that may end before it has a window:
+    // the X server and the test's connection to it, then the program alone.
+    void StartServer();
+    void StartProgram(const std::vector<std::string> &arguments,
+                      const std::vector<std::string> &wrapper);
     // Captures, `pause` apart, until `accept(frame)` holds (WatchWindow).
     template <typename Accept>
     bool WaitForFrame(std::chrono::seconds deadline, std::chrono::milliseconds pause,
                       Capture &frame, Accept accept);
+
+    // What the program is started with besides the display: more variables,
+    // a library preloaded ahead of it, other standard streams.
+    std::vector<EnvironmentChange> environment_;
+    std::string preload_;
+    ChildStreams streams_;
 
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XSession> x_;
