@@ -25,7 +25,7 @@ struct InjectedFailure {
 
 void PrintTo(const InjectedFailure &failure, std::ostream *out)
 {
-    *out << failure.function << " call " << failure.call;
+    *out << failure.name << " (" << failure.function << ", call " << failure.call << ")";
 }
 
 // "moment function count" lines: the counts right after the failing call
@@ -61,7 +61,9 @@ protected:
 
     // The program in this fixture's X server, with `function` failing on
     // its `call`th call; with `armedLater` only the calls after Arm() count.
-    void StartFailing(const std::string &function, int call, bool armedLater = false)
+    // `more` is added to its environment.
+    void StartFailing(const std::string &function, int call, bool armedLater = false,
+                      const std::vector<EnvironmentChange> &more = {})
     {
         preload_ = CORVELLASYNE_FAIL_LIBRARY;
         environment_ = {{"CORVELLASYNE_FAIL_FUNCTION", function},
@@ -69,6 +71,7 @@ protected:
                         {"CORVELLASYNE_CALL_COUNTS", countsPath_}};
         if (armedLater)
             environment_.push_back({"CORVELLASYNE_FAIL_ARMED", armedPath_});
+        environment_.insert(environment_.end(), more.begin(), more.end());
         StartProgram({}, {});
     }
     void Arm() { std::ofstream(armedPath_).put('\n'); }
@@ -132,7 +135,8 @@ TEST_P(EveryCheckedCall, FailsWithOneLineAndStatusOneAndNothingAfter)
     const bool showing = function == "SDL_UpdateTexture" || function == "SDL_RenderCopy";
     EXPECT_EQ(counts["failed"]["SDL_RenderPresent"], showing ? failedCall - 1 : 0);
     for (const char *later : {"SDL_UpdateTexture", "SDL_RenderCopy", "SDL_RenderPresent"})
-        EXPECT_EQ(counts["exited"][later], counts["failed"][later]) << later << " after the failure";
+        EXPECT_EQ(counts["exited"][later], counts["failed"][later])
+            << later << " after the failure";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,9 +172,7 @@ TEST_F(StandardOutput, ClosedKeepsTheFailureLineOutOfTheXConnection)
     streams_.closeOutput = true;
     streams_.captureErrors = true;
     // SDL_Init has opened the connection by the time the window is asked for.
-    StartFailing("SDL_CreateWindow", 1);
-    environment_.push_back({"DISPLAY", proxy.Display()});
-    StartProgram({}, {});
+    StartFailing("SDL_CreateWindow", 1, false, {{"DISPLAY", proxy.Display()}});
 
     ASSERT_TRUE(program_->WaitForExit(kExitDeadline));
     EXPECT_EQ(program_->TerminatingSignal(), 0);

@@ -80,14 +80,11 @@ TEST_P(Signal, EndsTheRunWithStatusZeroAndNoOutput)
     EXPECT_EQ(program_->Errors(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, Signal,
-                         ::testing::Values(Moment{"TermRefining", SIGTERM, false},
-                                           Moment{"IntRefining", SIGINT, false},
-                                           Moment{"TermWaiting", SIGTERM, true},
-                                           Moment{"IntWaiting", SIGINT, true}),
-                         [](const ::testing::TestParamInfo<Moment> &info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Program, Signal,
+    ::testing::Values(Moment{"TermRefining", SIGTERM, false}, Moment{"IntRefining", SIGINT, false},
+                      Moment{"TermWaiting", SIGTERM, true}, Moment{"IntWaiting", SIGINT, true}),
+    [](const ::testing::TestParamInfo<Moment> &info) { return info.param.name; });
 
 using DisplayLost = RunEnds;
 

@@ -46,9 +46,9 @@ enum Function {
 };
 
 static const char *const names[kFunctions] = {
-    "SDL_Init",           "SDL_CreateWindow", "SDL_CreateRenderer",
-    "SDL_CreateTexture",  "SDL_SetRenderDrawColor", "SDL_RenderClear",
-    "SDL_UpdateTexture",  "SDL_RenderCopy",   "SDL_RenderPresent",
+    "SDL_Init",          "SDL_CreateWindow",       "SDL_CreateRenderer",
+    "SDL_CreateTexture", "SDL_SetRenderDrawColor", "SDL_RenderClear",
+    "SDL_UpdateTexture", "SDL_RenderCopy",         "SDL_RenderPresent",
 };
 
 static long calls[kFunctions];
@@ -122,8 +122,8 @@ SDL_Window *SDL_CreateWindow(const char *title, int x, int y, int w, int h, Uint
 {
     if (Fails(kCreateWindow))
         return NULL;
-    return ((SDL_Window * (*)(const char *, int, int, int, int, Uint32)) Real(kCreateWindow))(
-        title, x, y, w, h, flags);
+    return ((SDL_Window * (*)(const char *, int, int, int, int, Uint32))
+                Real(kCreateWindow))(title, x, y, w, h, flags);
 }
 
 SDL_Renderer *SDL_CreateRenderer(SDL_Window *window, int index, Uint32 flags)
@@ -138,8 +138,8 @@ SDL_Texture *SDL_CreateTexture(SDL_Renderer *renderer, Uint32 format, int access
 {
     if (Fails(kCreateTexture))
         return NULL;
-    return ((SDL_Texture * (*)(SDL_Renderer *, Uint32, int, int, int)) Real(kCreateTexture))(
-        renderer, format, access, w, h);
+    return ((SDL_Texture * (*)(SDL_Renderer *, Uint32, int, int, int))
+                Real(kCreateTexture))(renderer, format, access, w, h);
 }
 
 int SDL_SetRenderDrawColor(SDL_Renderer *renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a)
@@ -170,8 +170,8 @@ int SDL_RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rect 
 {
     if (Fails(kRenderCopy))
         return -1;
-    return ((int (*)(SDL_Renderer *, SDL_Texture *, const SDL_Rect *,
-                     const SDL_Rect *))Real(kRenderCopy))(renderer, texture, srcrect, dstrect);
+    return ((int (*)(SDL_Renderer *, SDL_Texture *, const SDL_Rect *, const SDL_Rect *))Real(
+        kRenderCopy))(renderer, texture, srcrect, dstrect);
 }
 
 /* Counted only: SDL gives it no way to fail. */

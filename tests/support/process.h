@@ -64,8 +64,8 @@ public:
 
 private:
     void Start(const std::string &path, const std::vector<std::string> &arguments,
-               const std::vector<EnvironmentChange> &environment, int inheritFd,
-               bool joinErrors, const ChildStreams &streams);
+               const std::vector<EnvironmentChange> &environment, int inheritFd, bool joinErrors,
+               const ChildStreams &streams);
     bool Reap(bool block);
 
     pid_t pid_ = -1;

@@ -88,8 +88,8 @@ std::string XRecordingProxy::Received()
     return received_;
 }
 
-// One thread for every connection: a client's bytes are kept and passed on,
-// the server's passed back.
+// One thread for all the connections: a client's bytes are kept and passed
+// on, the server's passed back.
 void XRecordingProxy::Forward()
 {
     constexpr std::size_t kChunk = 65536;
@@ -105,14 +105,6 @@ void XRecordingProxy::Forward()
             continue;
         if (watched[0].revents != 0)
             break;
-        if (watched[1].revents & POLLIN) {
-            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            const int server = client >= 0 ? ConnectTo(serverSocket_) : -1;
-            if (server >= 0)
-                connections.emplace_back(client, server);
-            else if (client >= 0)
-                close(client);
-        }
         std::vector<std::pair<int, int>> open;
         for (std::size_t i = 0; i < connections.size(); ++i) {
             const auto [client, server] = connections[i];
@@ -135,6 +127,15 @@ void XRecordingProxy::Forward()
                 close(client);
                 close(server);
             }
+        }
+        // Accepted after the others are served: `watched` knows only those.
+        if (watched[1].revents & POLLIN) {
+            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int server = client >= 0 ? ConnectTo(serverSocket_) : -1;
+            if (server >= 0)
+                open.emplace_back(client, server);
+            else if (client >= 0)
+                close(client);
         }
         connections = std::move(open);
     }
