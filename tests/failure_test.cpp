@@ -2,6 +2,7 @@
 // X server: the preloaded library (inject/fail_sdl.c) fails the chosen call
 // with a text of its own and counts what the program called before and after.
 #include "support/session.h"
+#include "support/window.h"
 #include "support/xproxy.h"
 
 #include <unistd.h>
@@ -121,7 +122,7 @@ TEST_P(EveryCheckedCall, FailsWithOneLineAndStatusOneAndNothingAfter)
     const long failedCall = counts["failed"][failure.function];
     ASSERT_GT(failedCall, 0) << "the call never failed";
     if (failure.afterExposure) {
-        EXPECT_GT(failedCall, 64) << "the repaint came before the refinement's end";
+        EXPECT_GT(failedCall, kPassCount) << "the repaint came before the refinement's end";
     } else {
         EXPECT_EQ(failedCall, failure.call);
     }
@@ -150,13 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
                         false},
         InjectedFailure{"UpdateTextureMiddlePass", "SDL_UpdateTexture", 32, "CSDL::UpdateTexture",
                         false},
-        InjectedFailure{"UpdateTextureLastPass", "SDL_UpdateTexture", 64, "CSDL::UpdateTexture",
-                        false},
+        InjectedFailure{"UpdateTextureLastPass", "SDL_UpdateTexture", kPassCount,
+                        "CSDL::UpdateTexture", false},
         InjectedFailure{"UpdateTextureRepaint", "SDL_UpdateTexture", 1, "CSDL::UpdateTexture",
                         true},
         InjectedFailure{"RenderCopyFirstPass", "SDL_RenderCopy", 1, "CSDL::RenderCopy", false},
         InjectedFailure{"RenderCopyMiddlePass", "SDL_RenderCopy", 32, "CSDL::RenderCopy", false},
-        InjectedFailure{"RenderCopyLastPass", "SDL_RenderCopy", 64, "CSDL::RenderCopy", false},
+        InjectedFailure{"RenderCopyLastPass", "SDL_RenderCopy", kPassCount, "CSDL::RenderCopy",
+                        false},
         InjectedFailure{"RenderCopyRepaint", "SDL_RenderCopy", 1, "CSDL::RenderCopy", true}),
     [](const ::testing::TestParamInfo<InjectedFailure> &info) { return info.param.name; });
 

@@ -1,6 +1,7 @@
 // The ends of a run other than the close button: SIGTERM and SIGINT, which
 // SDL turns into the same close request, and the X server going away.
 #include "support/session.h"
+#include "support/window.h"
 
 #include <signal.h>
 
@@ -29,7 +30,7 @@ protected:
     {
         if (waiting) {
             EXPECT_TRUE(WaitForFinishedPicture()) << "the refinement never ended";
-            return 64;
+            return kPassCount;
         }
         constexpr int kSettled = 16;
         Capture frame;
@@ -40,7 +41,7 @@ protected:
                                      return passes >= kSettled;
                                  }))
             << "the refinement never got to pass " << kSettled;
-        EXPECT_LT(passes, 64) << "the refinement was over before the test got there";
+        EXPECT_LT(passes, kPassCount) << "the refinement was over before the test got there";
         return passes;
     }
 
@@ -73,10 +74,7 @@ TEST_P(Signal, EndsTheRunWithStatusZeroAndNoOutput)
         EXPECT_LE(MostPassesUntilTheEnd(passes), passes + 2)
             << "the refinement went on after the signal (sent at pass " << passes << ")";
     }
-    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the signal was ignored";
-    EXPECT_EQ(program_->TerminatingSignal(), 0) << "the signal killed the program";
-    EXPECT_EQ(program_->ExitStatus(), 0);
-    EXPECT_EQ(program_->Output(), "");
+    ExpectCleanExit(std::string("after ") + moment.name + ":");
     EXPECT_EQ(program_->Errors(), "");
 }
 
