@@ -89,9 +89,16 @@ static int Fails(enum Function function)
     return 1;
 }
 
+/* Programs that the program (or a sanitizer) starts inherit the preload;
+ * one that never called SDL must not overwrite the program's counts. */
 __attribute__((destructor)) static void AtExit(void)
 {
-    WriteCounts("exited");
+    for (int i = 0; i < kFunctions; ++i) {
+        if (calls[i] != 0) {
+            WriteCounts("exited");
+            return;
+        }
+    }
 }
 
 /* SDL itself, found behind this library. ISO C has no conversion from an

@@ -37,14 +37,11 @@ void ProgramInXServer::StartProgram(const std::vector<std::string> &arguments,
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<EnvironmentChange> environment = {{"DISPLAY", server_->Display()},
                                                   {"SDL_VIDEODRIVER", "", true}};
-    std::string preload = preload_;
-    const std::string sanitizerPreload = CORVELLASYNE_SANITIZER_PRELOAD;
-    if (!sanitizerPreload.empty()) {
-        // A sanitized build: keep the OpenGL driver loaded (see tests/CMakeLists.txt);
-        // AddressSanitizer's runtime then no longer comes first, which is fine here.
-        preload += (preload.empty() ? "" : " ") + sanitizerPreload;
-        environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});
-    }
+    // A sanitized build: its runtime first and the OpenGL driver kept
+    // loaded (see tests/CMakeLists.txt), then the test's own library.
+    std::string preload = CORVELLASYNE_SANITIZER_PRELOAD;
+    if (!preload_.empty())
+        preload += (preload.empty() ? "" : " ") + preload_;
     if (!preload.empty())
         environment.push_back({"LD_PRELOAD", preload});
     environment.insert(environment.end(), environment_.begin(), environment_.end());
