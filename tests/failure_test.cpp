@@ -104,13 +104,9 @@ TEST_P(EveryCheckedCall, FailsWithOneLineAndStatusOneAndNothingAfter)
     streams_.captureErrors = true;
     StartFailing(failure.function, failure.call, failure.afterExposure);
     if (failure.afterExposure) {
-        // The wait draws the window once at its start; the cover comes after that.
-        constexpr std::chrono::milliseconds kSettle(500);
         window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
         ASSERT_NE(window_, static_cast<Window>(None));
-        ASSERT_TRUE(WaitForFinishedPicture()) << "the refinement failed before its end";
-        std::this_thread::sleep_for(kSettle);
-        ASSERT_TRUE(program_->Running());
+        ASSERT_TRUE(WaitUntilWaiting()) << "the refinement failed before its end";
         Arm();
         CoverAndUncover();
     }

@@ -23,13 +23,13 @@ void PrintTo(const Moment &moment, std::ostream *out)
 class RunEnds : public ProgramInXServer, public ::testing::WithParamInterface<Moment>
 {
 protected:
-    // Reaches the moment: the finished picture, or a frame in mid-refinement,
+    // Reaches the moment: the wait after the finished picture, or a frame in mid-refinement,
     // once the events of the window's creation have been taken from the queue.
     // Returns the passes the last frame showed.
     int ReachMoment(bool waiting)
     {
         if (waiting) {
-            EXPECT_TRUE(WaitForFinishedPicture()) << "the refinement never ended";
+            EXPECT_TRUE(WaitUntilWaiting()) << "the refinement never ended";
             return kPassCount;
         }
         constexpr int kSettled = 16;

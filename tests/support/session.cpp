@@ -1,5 +1,7 @@
 #include "support/session.h"
 
+#include <thread>
+
 void ProgramInXServer::Launch(const std::vector<std::string> &arguments,
                               const std::vector<std::string> &wrapper)
 {
@@ -68,6 +70,17 @@ void ProgramInXServer::TearDown()
 bool ProgramInXServer::WaitForFinishedPicture()
 {
     return WaitForFinishedPicture([](const Capture &, int) {});
+}
+
+bool ProgramInXServer::WaitUntilWaiting()
+{
+    // The last pass is shown a turn before the refinement looks at the queue
+    // for the last time: a close request then still ends the refinement.
+    constexpr int kTurns = 20;
+    if (!WaitForFinishedPicture())
+        return false;
+    std::this_thread::sleep_for(kTurns * kTurn);
+    return program_->Running();
 }
 
 bool ProgramInXServer::WaitForPictureRestored(Capture &last)

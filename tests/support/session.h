@@ -41,6 +41,10 @@ protected:
     // is handed to `seen` with the number of passes it shows.
     template <typename Seen> bool WaitForFinishedPicture(Seen seen);
     bool WaitForFinishedPicture();
+    // The finished picture, then a few turns more: the refinement's last
+    // look at the queue is over and the program waits for the close request.
+    // False if it never got there or has ended.
+    bool WaitUntilWaiting();
     // Captures until the frame matches the finished picture exactly.
     bool WaitForPictureRestored(Capture &last);
     // The program ends by itself, as a closed window ends it: status 0, no
