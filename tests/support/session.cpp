@@ -41,7 +41,8 @@ void ProgramInXServer::StartProgram(const std::vector<std::string> &arguments,
                                                   {"SDL_VIDEODRIVER", "", true}};
     // A sanitized build: its runtime first and the OpenGL driver kept
     // loaded (see tests/CMakeLists.txt), then the test's own library.
-    std::string preload = CORVELLASYNE_SANITIZER_PRELOAD;
+    const char *sanitizerPreload = CORVELLASYNE_SANITIZER_PRELOAD;
+    std::string preload = sanitizerPreload;
     if (!preload_.empty())
         preload += (preload.empty() ? "" : " ") + preload_;
     if (!preload.empty())
