@@ -1,9 +1,6 @@
 #include "support/picture.h"
 
 #include "support/dither.h"
-#include "support/screen_buffer.h"
-
-#include "main.h"
 
 #include <sstream>
 #include <string>
@@ -45,15 +42,6 @@ CellState StateOfCell(const Capture &frame, int cell)
 }
 
 }  // namespace
-
-std::vector<CColor> RenderWholePicture()
-{
-    std::vector<CColor> buffer(kWindowWidth * kWindowHeight);
-    const ScreenOnBuffer onBuffer(buffer.data(), kWindowWidth, kWindowHeight);
-    for (int cell = 0; cell < kCells; ++cell)
-        RenderPass(cell % kBlock, cell / kBlock);
-    return buffer;
-}
 
 const std::vector<std::uint32_t> &FinishedPicture()
 {

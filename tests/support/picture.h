@@ -4,17 +4,13 @@
 #define CORVELLASYNE_TESTS_PICTURE_H
 
 #include "screen.h"
+#include "support/whole_picture.h"
 #include "support/xsession.h"
 
 #include <cstdint>
 #include <vector>
 
 constexpr char kWindowTitle[] = "Corvellasyne";
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
-
-// All 64 passes of the program's pass, run into a buffer of their own.
-std::vector<CColor> RenderWholePicture();
 
 // The finished picture as the window shows it, 0x00RRGGBB for each pixel:
 // all 64 passes run into a buffer of the test's own.

@@ -1,0 +1,16 @@
+// The finished picture as the program's own pass draws it, computed without
+// any window or X server.
+#ifndef CORVELLASYNE_TESTS_WHOLE_PICTURE_H
+#define CORVELLASYNE_TESTS_WHOLE_PICTURE_H
+
+#include "screen.h"
+
+#include <vector>
+
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 480;
+
+// All 64 passes of the program's pass, run into a buffer of their own.
+std::vector<CColor> RenderWholePicture();
+
+#endif
