@@ -94,25 +94,27 @@ sysroot_for() {
         --no-conflicts --no-breaks --no-replaces --no-enhances libsdl2-2.0-0 |
         grep -v -e '^ ' -e '^<' | sort -u |
         grep -vx -e libc6 -e libgcc-s1 -e libstdc++6 -e gcc-12-base -e libelogind0)
-    local uris
+    # The packages' file names carry their versions: the folder's key.
+    local files
     # shellcheck disable=SC2086 # one package a word
-    uris=$(apt-get "${apt[@]}" download --print-uris libsdl2-dev $packages | sort)
+    mapfile -t files < <(apt-get "${apt[@]}" download --print-uris libsdl2-dev $packages |
+        awk '{print $2}' | sort)
     local key
-    key=$(awk '{print $2}' <<<"$uris" | sha256sum | cut -c1-16)
+    key=$(printf '%s\n' "${files[@]}" | sha256sum | cut -c1-16)
     local sysroot=$cache_root/$arch/sysroot-$key
     if [ ! -e "$sysroot/.complete" ]; then
-        echo "$arch: fetching $(wc -l <<<"$uris") packages into $sysroot" >&2
+        echo "$arch: fetching ${#files[@]} packages into $sysroot" >&2
         local debs=$cache_root/$arch/debs
         mkdir -p "$debs"
         rm -rf "$sysroot" && mkdir -p "$sysroot"
         local file missing=()
-        for file in $(awk '{print $2}' <<<"$uris"); do
+        for file in "${files[@]}"; do
             [ -s "$debs/$file" ] || missing+=("${file%%_*}")
         done
         if [ ${#missing[@]} -gt 0 ]; then
             (cd "$debs" && apt-get "${apt[@]}" -qq download "${missing[@]}" >&2)
         fi
-        for file in $(awk '{print $2}' <<<"$uris"); do
+        for file in "${files[@]}"; do
             dpkg -x "$debs/$file" "$sysroot"
         done
         touch "$sysroot/.complete"
