@@ -5,12 +5,11 @@
 
 #include "screen.h"
 #include "support/whole_picture.h"
+#include "support/window.h"
 #include "support/xsession.h"
 
 #include <cstdint>
 #include <vector>
-
-constexpr char kWindowTitle[] = "Corvellasyne";
 
 // The finished picture as the window shows it, 0x00RRGGBB for each pixel:
 // all 64 passes run into a buffer of the test's own.

@@ -6,12 +6,9 @@
 
 std::vector<CColor> RenderWholePicture()
 {
-    constexpr int kBlock = 8;
-    constexpr int kCells = kBlock * kBlock;
-
-    std::vector<CColor> buffer(kWindowWidth * kWindowHeight);
+    std::vector<CColor> buffer(kWindowPixels);
     const ScreenOnBuffer onBuffer(buffer.data(), kWindowWidth, kWindowHeight);
-    for (int cell = 0; cell < kCells; ++cell)
-        RenderPass(cell % kBlock, cell / kBlock);
+    for (int cell = 0; cell < kPassCount; ++cell)
+        RenderPass(cell % kBlockSize, cell / kBlockSize);
     return buffer;
 }

@@ -4,11 +4,9 @@
 #define CORVELLASYNE_TESTS_WHOLE_PICTURE_H
 
 #include "screen.h"
+#include "support/window.h"
 
 #include <vector>
-
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
 
 // All 64 passes of the program's pass, run into a buffer of their own.
 std::vector<CColor> RenderWholePicture();
