@@ -1,6 +1,7 @@
 // The packed colour and the screen's buffer, on SDL's own software renderer
 // in a window of SDL's "dummy" video driver: no display needed.
 #include "screen.h"
+#include "support/colour.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +68,9 @@ protected:
         EXPECT_EQ(screen.pixels, nullptr);
     }
 
-    // What the window shows at (x, y), as red, green, blue, alpha: read back
-    // in a format defined byte by byte, so the same on any machine.
-    Bytes RendererPixel(int x, int y)
+    // What the window shows at (x, y): read back in a format defined byte by
+    // byte (red, green, blue, alpha), so the same on any machine.
+    static CColor RendererPixel(int x, int y)
     {
         SDL_Rect rect{x, y, 1, 1};
         Bytes rgba{};
@@ -77,12 +78,12 @@ protected:
                                        static_cast<int>(rgba.size())),
                   0)
             << SDL_GetError();
-        return rgba;
+        return CColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
-    Bytes DrawColour()
+    static CColor DrawColour()
     {
-        Bytes colour{};
-        SDL_GetRenderDrawColor(screen.renderer, &colour[0], &colour[1], &colour[2], &colour[3]);
+        CColor colour;
+        SDL_GetRenderDrawColor(screen.renderer, &colour.r, &colour.g, &colour.b, &colour.a);
         return colour;
     }
 };
@@ -106,14 +107,14 @@ TEST_F(ScreenBuffer, ClearWithABufferFillsItAndLeavesTheRendererAlone)
         for (int x = 0; x < kWidth; ++x)
             ASSERT_EQ(BytesOf(screen.GetPixel(x, y)), (Bytes{0, 0, 0, 255})) << x << ", " << y;
     }
-    EXPECT_EQ(DrawColour(), (Bytes{9, 8, 7, 6}));
+    EXPECT_EQ(DrawColour(), CColor(9, 8, 7, 6));
 }
 
 TEST_F(ScreenBuffer, ClearWithoutABufferPaintsTheRenderer)
 {
     screen.Clear(CColor(10, 20, 30, 255));
-    EXPECT_EQ(DrawColour(), (Bytes{10, 20, 30, 255}));
-    EXPECT_EQ(RendererPixel(5, 5), (Bytes{10, 20, 30, 255}));
+    EXPECT_EQ(DrawColour(), CColor(10, 20, 30, 255));
+    EXPECT_EQ(RendererPixel(5, 5), CColor(10, 20, 30, 255));
 }
 
 // The buffer goes to SDL as it lies, and SDL must read its bytes as the
@@ -127,10 +128,10 @@ TEST_F(ScreenBuffer, UpdateShowsTheBuffersColours)
     screen.SetPixel(kWidth - 1, kHeight - 1, CColor(47, 47, 151, 255));
     ASSERT_EQ(BytesOf(screen.GetPixel(0, 0)), (Bytes{0x81, 0x02, 0x02, 0xFF}));
     screen.Update();
-    EXPECT_EQ(RendererPixel(0, 0), (Bytes{2, 2, 129, 255}));
-    EXPECT_EQ(RendererPixel(1, 0), (Bytes{17, 34, 51, 255}));
-    EXPECT_EQ(RendererPixel(kWidth - 1, kHeight - 1), (Bytes{47, 47, 151, 255}));
-    EXPECT_EQ(RendererPixel(2, 0), (Bytes{0, 0, 0, 255}));
+    EXPECT_EQ(RendererPixel(0, 0), CColor(2, 2, 129, 255));
+    EXPECT_EQ(RendererPixel(1, 0), CColor(17, 34, 51, 255));
+    EXPECT_EQ(RendererPixel(kWidth - 1, kHeight - 1), CColor(47, 47, 151, 255));
+    EXPECT_EQ(RendererPixel(2, 0), CColor(0, 0, 0, 255));
 }
 
 TEST_F(ScreenBuffer, PixelsAreRowMajorWithWidthColoursPerRow)
