@@ -10,8 +10,8 @@
 // Run scripts/bench.sh for medians of repetitions.
 #include "baseline.h"
 #include "main.h"
-#include "support/process.h"
-#include "support/screen_buffer.h"
+#include "support/xvfb_server.h"
+#include "support/screen_on_buffer.h"
 #include "support/window.h"
 
 #include <benchmark/benchmark.h>

@@ -11,6 +11,7 @@
 //   measure_pace [RUNS]   (runs of each program, 5 by default)
 #include "support/picture.h"
 #include "support/process.h"
+#include "support/xvfb_server.h"
 #include "support/watch.h"
 #include "support/xsession.h"
 

@@ -6,6 +6,7 @@
 //   capture_frames OUTPUT-FOLDER
 #include "support/picture.h"
 #include "support/process.h"
+#include "support/xvfb_server.h"
 #include "support/watch.h"
 #include "support/xsession.h"
 
