@@ -11,9 +11,9 @@
 //   measure_pace [RUNS]   (runs of each program, 5 by default)
 #include "support/picture.h"
 #include "support/process.h"
-#include "support/xvfb_server.h"
 #include "support/watch.h"
 #include "support/xsession.h"
+#include "support/xvfb_server.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,9 +8,9 @@
 
 #include "support/picture.h"
 #include "support/process.h"
-#include "support/xvfb_server.h"
 #include "support/watch.h"
 #include "support/xsession.h"
+#include "support/xvfb_server.h"
 
 #include <chrono>
 #include <memory>

@@ -6,9 +6,9 @@
 //   capture_frames OUTPUT-FOLDER
 #include "support/picture.h"
 #include "support/process.h"
-#include "support/xvfb_server.h"
 #include "support/watch.h"
 #include "support/xsession.h"
+#include "support/xvfb_server.h"
 
 #include <chrono>
 #include <cstdio>
