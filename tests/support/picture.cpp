@@ -15,7 +15,7 @@ std::vector<std::uint32_t> ComputeFinishedPicture()
     std::vector<std::uint32_t> picture;
     picture.reserve(buffer.size());
     for (const CColor &c : buffer)
-        picture.push_back((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b);
+        picture.push_back(ShownPixel(c));
     return picture;
 }
 

@@ -4,11 +4,12 @@
 #define CORVELLASYNE_TESTS_PICTURE_H
 
 #include "screen.h"
+#include "support/capture.h"
 #include "support/whole_picture.h"
 #include "support/window.h"
-#include "support/xsession.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The finished picture as the window shows it, 0x00RRGGBB for each pixel:

@@ -1,6 +1,6 @@
 #include "support/whole_picture.h"
 
-#include "support/screen_buffer.h"
+#include "support/screen_on_buffer.h"
 
 #include "main.h"
 

@@ -1,4 +1,4 @@
-#include "xsession.h"
+#include "support/xsession.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
