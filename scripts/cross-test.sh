@@ -53,8 +53,10 @@ for arch in "${arches[@]}"; do
     fi
     compilers+=("g++-$triplet")
 done
+# GoogleTest twice: built for this machine (frame_counts, the reference,
+# comes with the tests) and as source for each cross build.
 need_packages "to build and test for other architectures" "${BUILD_PACKAGES[@]}" \
-    googletest qemu-user-static "${compilers[@]}"
+    libgtest-dev googletest qemu-user-static "${compilers[@]}"
 
 build_root=${BUILD_DIR:-build-cross}
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/corvellasyne/cross
