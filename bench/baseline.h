@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick for the program's own pass: the same picture, written by
 // hand in one function with plain doubles and no classes.
 #ifndef CORVELLASYNE_BENCH_BASELINE_H

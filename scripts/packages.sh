@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the other scripts: installs the Debian packages a step needs
 # and that this machine lacks, saying which and why.
 

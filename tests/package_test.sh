@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from a configured build folder and reads it:
 # the program, the desktop entry and the manual page are in it, and its
 # Depends names SDL2's runtime library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/dither.h"
 
 int DitherValue(int x, int y)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/session.h"
 
 void ProgramInXServer::Launch(const std::vector<std::string> &arguments,

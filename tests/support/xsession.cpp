@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "xsession.h"
 
 #include <X11/Xatom.h>
