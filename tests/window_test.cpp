@@ -84,10 +84,7 @@ TEST_F(Closing, DuringTheRefinementEndsBeforeThePictureIsComplete)
         return false;
     });
     EXPECT_LT(mostPasses, 64) << "the refinement went on after the close request";
-    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was ignored";
-    EXPECT_EQ(program_->TerminatingSignal(), 0);
-    EXPECT_EQ(program_->ExitStatus(), 0);
-    EXPECT_EQ(program_->Output(), "");
+    ExpectCleanExit("after the close request:");
 }
 
 TEST_F(Closing, AfterThePictureEndsTheProgramWhateverItsArguments)
@@ -96,10 +93,7 @@ TEST_F(Closing, AfterThePictureEndsTheProgramWhateverItsArguments)
     ASSERT_TRUE(WaitForFinishedPicture()) << "the arguments changed the picture";
 
     x_->SendDeleteWindow(window_);
-    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was ignored";
-    EXPECT_EQ(program_->TerminatingSignal(), 0);
-    EXPECT_EQ(program_->ExitStatus(), 0);
-    EXPECT_EQ(program_->Output(), "");
+    ExpectCleanExit("after the close request:");
 }
 
 // One event is taken each 50 ms turn, so every event queued ahead of the
@@ -145,8 +139,7 @@ TEST_F(Exposure, PictureComesBackAfterAnotherWindowCoveredIt)
     EXPECT_TRUE(WaitForPictureRestored(last))
         << "the picture did not come back: " << FirstDifference(last);
     x_->SendDeleteWindow(window_);
-    ASSERT_TRUE(program_->WaitForExit(kExitDeadline));
-    EXPECT_EQ(program_->ExitStatus(), 0);
+    ExpectCleanExit();
 }
 
 }  // namespace

@@ -5,14 +5,11 @@
 #define CORVELLASYNE_TESTS_PICTURE_H
 
 #include "screen.h"
+#include "support/window.h"
 #include "support/xsession.h"
 
 #include <cstdint>
 #include <vector>
-
-constexpr char kWindowTitle[] = "Corvellasyne";
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
 
 // All 64 passes of the program's pass, run into a buffer of their own.
 std::vector<CColor> RenderWholePicture();
