@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Every source file in the repository says under which licence it is: an
-# SPDX line at its top, after the #! line where there is one.
+# Every file in the repository says under which licence it is: an SPDX line
+# in its first line, or its second after a #! or <?xml line. The few files
+# that cannot carry one are named below with the reason; a new kind of file
+# fails here until it has its line or its reason.
 #   licence_test.sh SOURCE-FOLDER
 set -euo pipefail
 cd "$1"
@@ -10,16 +12,26 @@ if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     exit 77
 fi
 failed=0
-while IFS= read -r file; do
+checked=0
+while IFS= read -r -d '' file; do
+    case $file in
+    LICENSE) continue ;;             # the licence's own text
+    packaging/copyright) continue ;; # names the licence of every file itself
+    packaging/changelog) continue ;; # Debian's changelog format has no comments
+    *.png | *.gif) continue ;;       # pictures: packaging/copyright's "Files: *" covers them
+    *.metainfo.xml) licence=CC0-1.0 ;; # software centres take only free metadata
+    *) licence=MIT ;;
+    esac
     line=1
-    if head -n 1 "$file" | grep -q '^#!'; then
+    if head -n 1 "$file" | grep -q '^\(#!\|<?xml \)'; then
         line=2
     fi
-    if ! sed -n "${line}p" "$file" | grep -q '^\(//\|#\|\.\\"\) SPDX-License-Identifier: MIT$'; then
-        echo "FAIL: $file has no SPDX-License-Identifier line at its top"
+    checked=$((checked + 1))
+    if ! sed -n "${line}p" "$file" |
+        grep -q "^\(// \|# \|\.\\\\\" \|<!-- \)SPDX-License-Identifier: $licence\( -->\)\?\$"; then
+        echo "FAIL: $file has no 'SPDX-License-Identifier: $licence' line at its top"
         failed=1
     fi
-done < <(git ls-files '*.cpp' '*.h' 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake' '*.sh' \
-    '.ci/run' 'packaging/corvellasyne.6' 'packaging/corvellasyne.desktop')
-[ $failed -eq 0 ] && echo "ok: every source file has its SPDX line"
+done < <(git ls-files -z)
+[ $failed -eq 0 ] && echo "ok: all $checked files that can carry one have their SPDX line"
 exit $failed
