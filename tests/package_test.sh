@@ -65,18 +65,26 @@ for size in 16 32 48 64 128 256; do
 done
 
 # lintian: no error and no warning. Its informational and pedantic notes are
-# shown for whoever reads the log, but do not fail the package.
-said=$(lintian --pedantic --info --display-experimental "$package" 2>&1 |
-    grep -v 'running with root privileges' || true)
+# shown for whoever reads the log, but do not fail the package. It exits 1
+# on an error or warning and 2 when it could not read the package at all.
+status=0
+said=$(lintian --fail-on error,warning --pedantic --info --display-experimental "$package" 2>&1) ||
+    status=$?
+said=$(grep -v 'running with root privileges' <<<"$said" || true)
 echo "$said"
-if grep -q '^[EW]: ' <<<"$said"; then
-    fail "lintian reports errors or warnings"
+if [ $status -ne 0 ] || grep -q '^[EW]: ' <<<"$said"; then
+    fail "lintian reports errors or warnings (exit status $status)"
 else
     echo "ok: lintian: no error, no warning"
 fi
 
 root=$out/root
 dpkg-deb -x "$package" "$root"
+# Each icon is a picture of the size its folder names: a theme scales none.
+for size in 16 32 48 64 128 256; do
+    check "the icon at ${size}x${size} is a PNG of that size" "PNG image data, $size x $size," \
+        "$(file -b "$root/usr/share/icons/hicolor/${size}x${size}/apps/corvellasyne.png")"
+done
 entry=$root/usr/share/applications/corvellasyne.desktop
 silent "desktop-file-validate" desktop-file-validate "$entry"
 # Menus find the icon by this name; docks match the window's WM_CLASS to
@@ -112,7 +120,7 @@ check "the AppStream metadata's newest release is this version, on the manual pa
     "$(grep -m1 '<release ' "$root/$metainfo")"
 
 program=$root/usr/bin/corvellasyne
-if readelf -S "$program" | grep -q ' \.comment '; then
+if grep -q ' \.comment ' <<<"$(readelf -S "$program")"; then
     fail "the program still has a .comment section"
 else
     echo "ok: the program has no .comment section"
@@ -125,9 +133,19 @@ else
     # when every object in it is, start-up files included; where the C
     # library's are not (Debian 12), no program on the system can be.
     startup=$("${CXX:-c++}" -print-file-name=Scrt1.o 2>/dev/null || true)
-    if [ -f "$startup" ] && ! readelf -n "$startup" | grep -q 'x86 feature: IBT, SHSTK'; then
+    if [ -f "$startup" ] && ! grep -q 'x86 feature: IBT, SHSTK' <<<"$(readelf -n "$startup")"; then
         echo "note: $startup has no control-flow protection marking: not required of the program"
         options+=(--nocfprotection)
+        # Our own code is still built for it: on x86-64 every function an
+        # indirect branch may reach, main among them, starts with endbr64.
+        built=$build/corvellasyne
+        if grep -q 'Machine: *Advanced Micro Devices X86-64' <<<"$(readelf -h "$built")"; then
+            if grep -q endbr64 <<<"$(objdump -d --disassemble=main "$built")"; then
+                echo "ok: the program's own code is built with control-flow protection"
+            else
+                fail "the program's main does not start with endbr64 (no -fcf-protection)"
+            fi
+        fi
     fi
     if hardening-check "${options[@]}" "$program"; then
         echo "ok: hardening-check ${options[*]}"
