@@ -65,8 +65,8 @@ for size in 16 32 48 64 128 256; do
 done
 
 # lintian: no error and no warning. Its informational and pedantic notes are
-# shown for whoever reads the log, but do not fail the package. It exits 1
-# on an error or warning and 2 when it could not read the package at all.
+# shown for whoever reads the log, but do not fail the package. It exits 2
+# on an error or warning and 1 when it could not read the package at all.
 status=0
 said=$(lintian --fail-on error,warning --pedantic --info --display-experimental "$package" 2>&1) ||
     status=$?
