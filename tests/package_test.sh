@@ -147,6 +147,17 @@ else
             fi
         fi
     fi
+    # printf is the one call of the program's that glibc checks, and its
+    # headers fortify it in C++ only through GCC's __va_arg_pack: with a
+    # compiler that lacks it (clang) there is nothing fortified to find.
+    probe=$out/fortify_probe
+    printf '#include <cstdio>\nint main(int argc, char **) { std::printf("%%d\\n", argc); }\n' \
+        >"$probe.cpp"
+    if "${CXX:-c++}" -O2 -D_FORTIFY_SOURCE=2 -c "$probe.cpp" -o "$probe.o" &&
+        ! grep -q __printf_chk <<<"$(nm "$probe.o")"; then
+        echo "note: ${CXX:-c++} does not fortify printf in C++ here: not required of the program"
+        options+=(--nofortify)
+    fi
     if hardening-check "${options[@]}" "$program"; then
         echo "ok: hardening-check ${options[*]}"
     else
