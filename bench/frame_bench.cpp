@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user waits for beyond the pauses: computing the picture and
 // presenting a frame.
 //

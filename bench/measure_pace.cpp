@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the user waits beyond the pauses: runs the real program and the
 // plain SDL program of plain_program.cpp (the same passes and pauses, no
 // classes) in one Xvfb, taking turns, and reports for each, as medians, the

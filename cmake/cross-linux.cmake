@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building for another Linux architecture with Debian's cross compiler,
 # against Debian's packages of that architecture unpacked into a folder
 # (scripts/cross-test.sh makes it), and running the results under qemu-user.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the program's sources and the unit tests that need no X server for
 # other architectures Debian ships SDL2 for, with Debian's cross compilers,
 # and runs them under qemu-user on SDL's dummy video driver and software

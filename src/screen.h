@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window and the picture behind it.
 //
 // `CColor` is one pixel as four bytes in memory, blue, green, red, alpha:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // From a pixel to its point, its iteration count and its colour.
 #include "main.h"
 #include "support/colour.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole run under valgrind's memcheck in a real X server: refinement,
 // waiting, close request. Reports from other libraries are suppressed in
 // sanitizers/valgrind.supp; anything left is the program's own.

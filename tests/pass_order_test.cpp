@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order of the passes and the sub-grids they cover.
 #include "main.h"
 #include "support/colour.h"

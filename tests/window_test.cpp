@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a user sees it: a real window in a real X server, read
 // back pixel by pixel, and closed the way a desktop closes it.
 #include "support/colour.h"

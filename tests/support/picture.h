@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program must show, computed by the program's own pass, and how
 // far a captured frame has got.
 #ifndef CORVELLASYNE_TESTS_PICTURE_H

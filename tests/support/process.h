@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A child process for the tests: the built program, or a server it needs.
 //
 // The child's standard output goes to a file of its own, so the test can read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/program_in_x_server.h"
 
 void ProgramInXServer::Launch(const std::vector<std::string> &arguments,

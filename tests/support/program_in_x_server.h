@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run of the built program in an X server of the test's own, and what a
 // test needs to watch it: its window, its frames, its end.
 #ifndef CORVELLASYNE_TESTS_PROGRAM_IN_X_SERVER_H

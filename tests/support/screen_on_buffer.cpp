@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/screen_on_buffer.h"
 
 ScreenOnBuffer::ScreenOnBuffer(CColor *pixels, int width, int height)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fixture that points the global screen at a pixel buffer of the test's
 // own, so the pass can run without any window.
 #ifndef CORVELLASYNE_TESTS_SCREEN_ON_TEST_BUFFER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/whole_picture.h"
 
 #include "support/screen_on_buffer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The finished picture as the program's own pass draws it, computed without
 // any window or X server.
 #ifndef CORVELLASYNE_TESTS_WHOLE_PICTURE_H

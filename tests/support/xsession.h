@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test's own X client: it finds the program's window and looks at it
 // and talks to it the way a desktop does.
 #ifndef CORVELLASYNE_TESTS_XSESSION_H

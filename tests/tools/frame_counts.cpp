@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The finished picture as the program's pass computes it on this machine,
 // as text: the totals first, then one line per pixel, "x y red green blue
 // alpha". Two machines that draw the same picture write the same text.
