@@ -2,6 +2,7 @@
 // The packed colour and the screen's buffer, on SDL's own software renderer
 // in a window of SDL's "dummy" video driver: no display needed.
 #include "screen.h"
+#include "support/colour.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,9 @@ TEST(CColor, IsOneArgbPixelInMemoryOrderBlueGreenRedAlpha)
     EXPECT_EQ(BytesOf(CColor(0x11, 0x22, 0x33, 0x44)), (Bytes{0x33, 0x22, 0x11, 0x44}));
 }
 
+// The value is arithmetic, not memory: its top byte is alpha and its bottom
+// byte blue on any machine, and the bytes in memory stay blue, green, red,
+// alpha.
 TEST(CColor, PackedValueIsAlphaRedGreenBlueFromTheTop)
 {
     const CColor colour(std::uint32_t{0xFF020281});
@@ -38,9 +42,8 @@ TEST(CColor, PackedValueIsAlphaRedGreenBlueFromTheTop)
     EXPECT_EQ(colour.r, 0x02);
     EXPECT_EQ(colour.g, 0x02);
     EXPECT_EQ(colour.b, 0x81);
-    std::uint32_t word = 0;
-    std::memcpy(&word, &colour, sizeof word);
-    EXPECT_EQ(word, 0xFF020281u) << "the bytes are stored unchanged";
+    EXPECT_EQ(BytesOf(colour), (Bytes{0x81, 0x02, 0x02, 0xFF}));
+    EXPECT_EQ(BytesOf(CColor(std::uint32_t{0x44112233})), (Bytes{0x33, 0x22, 0x11, 0x44}));
 }
 
 // The global screen, set up on a software renderer instead of through Init,
@@ -66,21 +69,22 @@ protected:
         EXPECT_EQ(screen.pixels, nullptr);
     }
 
-    Bytes RendererPixel(int x, int y)
+    // What the window shows at (x, y): read back in a format defined byte by
+    // byte (red, green, blue, alpha), so the same on any machine.
+    static CColor RendererPixel(int x, int y)
     {
         SDL_Rect rect{x, y, 1, 1};
-        std::uint32_t pixel = 0;
-        EXPECT_EQ(SDL_RenderReadPixels(screen.renderer, &rect, SDL_PIXELFORMAT_ARGB8888, &pixel, 4),
+        Bytes rgba{};
+        EXPECT_EQ(SDL_RenderReadPixels(screen.renderer, &rect, SDL_PIXELFORMAT_RGBA32, rgba.data(),
+                                       static_cast<int>(rgba.size())),
                   0)
             << SDL_GetError();
-        Bytes bytes{};
-        std::memcpy(bytes.data(), &pixel, sizeof pixel);
-        return bytes;
+        return CColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
-    Bytes DrawColour()
+    static CColor DrawColour()
     {
-        Bytes colour{};
-        SDL_GetRenderDrawColor(screen.renderer, &colour[0], &colour[1], &colour[2], &colour[3]);
+        CColor colour;
+        SDL_GetRenderDrawColor(screen.renderer, &colour.r, &colour.g, &colour.b, &colour.a);
         return colour;
     }
 };
@@ -104,26 +108,31 @@ TEST_F(ScreenBuffer, ClearWithABufferFillsItAndLeavesTheRendererAlone)
         for (int x = 0; x < kWidth; ++x)
             ASSERT_EQ(BytesOf(screen.GetPixel(x, y)), (Bytes{0, 0, 0, 255})) << x << ", " << y;
     }
-    EXPECT_EQ(DrawColour(), (Bytes{9, 8, 7, 6}));
+    EXPECT_EQ(DrawColour(), CColor(9, 8, 7, 6));
 }
 
 TEST_F(ScreenBuffer, ClearWithoutABufferPaintsTheRenderer)
 {
     screen.Clear(CColor(10, 20, 30, 255));
-    EXPECT_EQ(DrawColour(), (Bytes{10, 20, 30, 255}));
-    EXPECT_EQ(RendererPixel(5, 5), (Bytes{30, 20, 10, 255}));
+    EXPECT_EQ(DrawColour(), CColor(10, 20, 30, 255));
+    EXPECT_EQ(RendererPixel(5, 5), CColor(10, 20, 30, 255));
 }
 
-TEST_F(ScreenBuffer, UpdateUploadsTheBufferAsItLies)
+// The buffer goes to SDL as it lies, and SDL must read its bytes as the
+// colours they hold: red, green and blue in their places, alpha opaque.
+TEST_F(ScreenBuffer, UpdateShowsTheBuffersColours)
 {
     screen.CreateBuffer();
     screen.Clear(CColor(0, 0, 0, 255));
     screen.SetPixel(0, 0, CColor(2, 2, 129, 255));
+    screen.SetPixel(1, 0, CColor(17, 34, 51, 255));
     screen.SetPixel(kWidth - 1, kHeight - 1, CColor(47, 47, 151, 255));
+    ASSERT_EQ(BytesOf(screen.GetPixel(0, 0)), (Bytes{0x81, 0x02, 0x02, 0xFF}));
     screen.Update();
-    EXPECT_EQ(RendererPixel(0, 0), (Bytes{0x81, 0x02, 0x02, 0xFF}));
-    EXPECT_EQ(RendererPixel(kWidth - 1, kHeight - 1), (Bytes{151, 47, 47, 255}));
-    EXPECT_EQ(RendererPixel(1, 0), (Bytes{0, 0, 0, 255}));
+    EXPECT_EQ(RendererPixel(0, 0), CColor(2, 2, 129, 255));
+    EXPECT_EQ(RendererPixel(1, 0), CColor(17, 34, 51, 255));
+    EXPECT_EQ(RendererPixel(kWidth - 1, kHeight - 1), CColor(47, 47, 151, 255));
+    EXPECT_EQ(RendererPixel(2, 0), CColor(0, 0, 0, 255));
 }
 
 TEST_F(ScreenBuffer, PixelsAreRowMajorWithWidthColoursPerRow)
