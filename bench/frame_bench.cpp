@@ -11,9 +11,9 @@
 // Run scripts/bench.sh for medians of repetitions.
 #include "baseline.h"
 #include "main.h"
-#include "support/process.h"
-#include "support/screen_buffer.h"
+#include "support/screen_on_buffer.h"
 #include "support/window.h"
+#include "support/xvfb_server.h"
 
 #include <benchmark/benchmark.h>
 

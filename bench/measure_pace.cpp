@@ -14,6 +14,7 @@
 #include "support/process.h"
 #include "support/watch.h"
 #include "support/xsession.h"
+#include "support/xvfb_server.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,7 +3,7 @@
 #include "main.h"
 #include "support/colour.h"
 #include "support/known_pixels.h"
-#include "support/test_buffer.h"
+#include "support/screen_on_test_buffer.h"
 
 #include <gtest/gtest.h>
 

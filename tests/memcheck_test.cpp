@@ -2,7 +2,7 @@
 // A whole run under valgrind's memcheck in a real X server: refinement,
 // waiting, close request. Reports from other libraries are suppressed in
 // sanitizers/valgrind.supp; anything left is the program's own.
-#include "support/session.h"
+#include "support/program_in_x_server.h"
 
 #include <unistd.h>
 

@@ -5,10 +5,11 @@
 #define CORVELLASYNE_TESTS_PICTURE_H
 
 #include "screen.h"
+#include "support/capture.h"
 #include "support/window.h"
-#include "support/xsession.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // All 64 passes of the program's pass, run into a buffer of their own.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "support/screen_buffer.h"
+#include "support/screen_on_buffer.h"
 
 ScreenOnBuffer::ScreenOnBuffer(CColor *pixels, int width, int height)
     : savedPixels_(screen.pixels), savedWidth_(screen.width), savedHeight_(screen.height)

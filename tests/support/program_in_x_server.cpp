@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "support/session.h"
+#include "support/program_in_x_server.h"
 
 void ProgramInXServer::Launch(const std::vector<std::string> &arguments,
                               const std::vector<std::string> &wrapper)
