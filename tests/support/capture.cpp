@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/capture.h"
 
 std::uint32_t ShownPixel(const CColor &colour)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests saw of a window, and how a pixel of the program's buffer
 // reads there.
 #ifndef CORVELLASYNE_TESTS_CAPTURE_H

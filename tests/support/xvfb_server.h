@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An X server of the tests' own, on a display number it picks itself.
 #ifndef CORVELLASYNE_TESTS_XVFB_SERVER_H
 #define CORVELLASYNE_TESTS_XVFB_SERVER_H
