@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "streams.h"
 
 // Windows hands a program without a console no descriptors to reuse in this

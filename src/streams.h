@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's standard streams, made safe before anything else opens a file.
 //
 // A program started with a standard descriptor closed (`>&-`) hands that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checked calls that only CScreen::Clear without a buffer makes, which
 // the program never does: each made to fail in the test's own process. The
 // failure library (inject/fail_sdl.c) is linked ahead of SDL, so the real

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // Every checked SDL call the program makes, made to fail for real in a real
 // X server: the preloaded library (inject/fail_sdl.c) fails the chosen call
 // with a text of its own and counts what the program called before and after.
-#include "support/session.h"
+#include "support/program_in_x_server.h"
 #include "support/window.h"
 #include "support/xproxy.h"
 

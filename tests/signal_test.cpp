@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The ends of a run other than the close button: SIGTERM and SIGINT, which
 // SDL turns into the same close request, and the X server going away.
-#include "support/session.h"
+#include "support/program_in_x_server.h"
 #include "support/window.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Makes one SDL function of the program fail for real, and counts its calls.
  *
  * Preloaded (LD_PRELOAD) into the built program, this library stands in

@@ -1,7 +1,7 @@
-#include "process.h"
+// SPDX-License-Identifier: MIT
+#include "support/process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -52,7 +52,7 @@ void Redirect(const std::string &path, int flags, int fd)
 
 [[noreturn]] void ExecChild(const std::string &path, const std::vector<std::string> &arguments,
                             const std::vector<EnvironmentChange> &environment,
-                            const std::string &outputPath, int keepFd, bool joinErrors,
+                            const std::string &outputPath, int keepOpenFd, bool joinErrors,
                             const ChildStreams &streams, const std::string &errorsPath)
 {
     // Ends the child with the test, even if the test dies without cleaning up.
@@ -67,8 +67,8 @@ void Redirect(const std::string &path, int flags, int fd)
     if (streams.closeOutput)
         close(STDOUT_FILENO);
     Redirect("/dev/null", O_RDONLY, STDIN_FILENO);
-    if (keepFd >= 0)
-        fcntl(keepFd, F_SETFD, 0);
+    if (keepOpenFd >= 0)
+        fcntl(keepOpenFd, F_SETFD, 0);
     for (const EnvironmentChange &change : environment) {
         if (change.unset)
             unsetenv(change.name.c_str());
@@ -87,11 +87,11 @@ void Redirect(const std::string &path, int flags, int fd)
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
-                           const std::vector<EnvironmentChange> &environment, int inheritFd,
+                           const std::vector<EnvironmentChange> &environment, int keepOpenFd,
                            bool captureErrors)
     : outputPath_(NewOutputFile())
 {
-    Start(path, arguments, environment, inheritFd, captureErrors, ChildStreams{});
+    Start(path, arguments, environment, keepOpenFd, captureErrors, ChildStreams{});
 }
 
 ChildProcess::ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
@@ -103,13 +103,13 @@ ChildProcess::ChildProcess(const std::string &path, const std::vector<std::strin
 }
 
 void ChildProcess::Start(const std::string &path, const std::vector<std::string> &arguments,
-                         const std::vector<EnvironmentChange> &environment, int inheritFd,
+                         const std::vector<EnvironmentChange> &environment, int keepOpenFd,
                          bool joinErrors, const ChildStreams &streams)
 {
     // The child needs its output files before it starts.
     pid_ = fork();
     if (pid_ == 0)
-        ExecChild(path, arguments, environment, outputPath_, inheritFd, joinErrors, streams,
+        ExecChild(path, arguments, environment, outputPath_, keepOpenFd, joinErrors, streams,
                   errorsPath_);
 }
 
@@ -180,49 +180,4 @@ std::string ReadWholeFile(const std::string &path)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-XvfbServer::XvfbServer()
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return;
-    // A black root window: a pixel the program has not drawn reads as black,
-    // not as the server's default weave. Xvfb's complaints about the display
-    // numbers other servers hold stay in its own output.
-    process_ = std::make_unique<ChildProcess>(
-        "Xvfb",
-        std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp", "-br", "-noreset"},
-        std::vector<EnvironmentChange>{}, fds[1], true);
-    close(fds[1]);
-
-    // Xvfb writes the number of the display it chose, and a newline, once it
-    // accepts connections.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string number;
-    pollfd ready{fds[0], POLLIN, 0};
-    while (std::chrono::steady_clock::now() < end) {
-        if (poll(&ready, 1, 100) <= 0)
-            continue;
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1)
-            break;
-        if (c == '\n') {
-            display_ = ":" + number;
-            break;
-        }
-        number += c;
-    }
-    close(fds[0]);
-    if (display_.empty())
-        std::fprintf(stderr, "Xvfb did not start:\n%s\n", process_->Output().c_str());
-}
-
-void XvfbServer::Kill()
-{
-    if (process_ != nullptr && process_->Running()) {
-        kill(process_->Pid(), SIGKILL);
-        process_->WaitForExit(std::chrono::seconds(60));
-    }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An X display in front of a real one that keeps every byte its clients
 // send: a test can look at what reached the server.
 #ifndef CORVELLASYNE_TESTS_XPROXY_H

@@ -1,4 +1,5 @@
-#include "support/session.h"
+// SPDX-License-Identifier: MIT
+#include "support/program_in_x_server.h"
 
 #include <thread>
 
