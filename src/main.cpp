@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 // Corvellasyne: the Mandelbrot set, refined in 64 passes until the window
 // is full, then shown until the window is closed.
 #include "main.h"
 
 #include "events.h"
+#include "streams.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -175,6 +177,7 @@ int main(int /*argc*/, char ** /*argv*/)
     constexpr int kPasses = 64;
     constexpr int kBlockSize = 8;
 
+    OpenMissingStandardStreams();
     screen.Init("Corvellasyne", kWidth, kHeight);
     screen.CreateBuffer();
     events.IgnoreUnwatchedEvents();

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 // The program on real desktops: under a window manager, with the pointer
 // moving over it, under a compositor, and on Wayland, natively and through
 // XWayland. Each test starts its own X server and desktop, and looks at the
 // program and closes it the way a user of that desktop does.
-// session.h brings GoogleTest in before Xlib, whose macros would break it.
-#include "support/session.h"
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
 
 #include "support/desktop.h"
 
@@ -45,10 +46,7 @@ protected:
 
     void LaunchOnDesktop(bool composed = false)
     {
-        server_ = std::make_unique<XvfbServer>();
-        ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
-        x_ = std::make_unique<XSession>(server_->Display());
-        ASSERT_TRUE(x_->Connected()) << "cannot reach Xvfb at " << server_->Display();
+        ASSERT_NO_FATAL_FAILURE(StartServer());
         windowManager_ = std::make_unique<WindowManager>(server_->Display());
         ASSERT_TRUE(windowManager_->Ready()) << "openbox did not start:\n"
                                              << windowManager_->Output();
@@ -306,27 +304,26 @@ protected:
 
     void StartWeston(bool xwayland)
     {
-        server_ = std::make_unique<XvfbServer>();
-        ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
+        ASSERT_NO_FATAL_FAILURE(StartServer());
         weston_ = std::make_unique<Weston>(server_->Display(), xwayland);
         ASSERT_TRUE(weston_->Ready()) << "weston did not start:\n" << weston_->Output();
         // weston draws its pointer into its screenshots: out of the way, on its panel.
         ASSERT_TRUE(Pointer(Weston::kWidth / 2, 1, false));
     }
 
-    // `nativeWayland`: standard error counts as output too, for SDL
-    // complains there without libdecor's plugin. And in a sanitized build
-    // the leaks are not counted: libdecor's title bar, its fonts and its
-    // plugin, unloaded before the count, keep theirs to the end; the same
-    // build counts the program's own in every X11 run.
-    void StartProgram(const std::vector<EnvironmentChange> &environment, bool nativeWayland)
+    // `nativeWayland`: standard error is kept apart, for SDL complains
+    // there without libdecor's plugin. And in a sanitized build the leaks
+    // are not counted: libdecor's title bar, its fonts and its plugin,
+    // unloaded before the count, keep theirs to the end; the same build
+    // counts the program's own in every X11 run.
+    void StartInWeston(const std::vector<EnvironmentChange> &environment, bool nativeWayland)
     {
-        std::vector<EnvironmentChange> full = ProgramEnvironment(environment);
+        environment_ = environment;
         const bool sanitized = *CORVELLASYNE_SANITIZER_PRELOAD != '\0';
         if (nativeWayland && sanitized)
-            full.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
-        program_ = std::make_unique<ChildProcess>(CORVELLASYNE_BINARY, std::vector<std::string>{},
-                                                  full, -1, nativeWayland);
+            environment_.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
+        streams_.captureErrors = nativeWayland;
+        StartProgram({}, {});
     }
 
     // Screenshots until one shows the finished picture exactly; (x, y) is
@@ -376,7 +373,7 @@ TEST_P(WaylandClose, NativeWindowShowsThePictureAndCloses)
     std::vector<EnvironmentChange> environment = weston_->WaylandEnvironment();
     environment.push_back({"DISPLAY", "", true});
     environment.push_back({"SDL_VIDEODRIVER", "wayland"});
-    StartProgram(environment, true);
+    StartInWeston(environment, true);
 
     int x = 0;
     int y = 0;
@@ -388,6 +385,7 @@ TEST_P(WaylandClose, NativeWindowShowsThePictureAndCloses)
     else
         ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
     ExpectCleanExit("after the close request:");
+    EXPECT_EQ(program_->Errors(), "") << "on standard error";
 }
 
 INSTANTIATE_TEST_SUITE_P(Weston, WaylandClose, ::testing::Values(true, false),
@@ -401,10 +399,10 @@ TEST_F(XWayland, ShowsThePictureAndClosesByWestonsCloseButton)
 {
     ASSERT_NO_FATAL_FAILURE(StartWeston(true));
     // SDL's own choice of driver, with only weston's X display in reach.
-    StartProgram({{"DISPLAY", weston_->XwaylandDisplay()},
-                  {"WAYLAND_DISPLAY", "", true},
-                  {"SDL_VIDEODRIVER", "", true}},
-                 false);
+    StartInWeston({{"DISPLAY", weston_->XwaylandDisplay()},
+                   {"WAYLAND_DISPLAY", "", true},
+                   {"SDL_VIDEODRIVER", "", true}},
+                  false);
 
     int x = 0;
     int y = 0;

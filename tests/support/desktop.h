@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real desktops for the tests, each started on an X server of the test's
 // own and stopped with it: a window manager, a compositor, and weston, a
 // Wayland compositor that shows its screen in a window of that X server.

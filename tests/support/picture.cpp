@@ -1,9 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "support/picture.h"
 
 #include "support/dither.h"
-#include "support/screen_buffer.h"
-
-#include "main.h"
 
 #include <sstream>
 #include <string>
@@ -18,7 +16,7 @@ std::vector<std::uint32_t> ComputeFinishedPicture()
     std::vector<std::uint32_t> picture;
     picture.reserve(buffer.size());
     for (const CColor &c : buffer)
-        picture.push_back((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b);
+        picture.push_back(ShownPixel(c));
     return picture;
 }
 
@@ -43,15 +41,6 @@ CellState StateOfCell(const Capture &frame, int cell)
 }
 
 }  // namespace
-
-std::vector<CColor> RenderWholePicture()
-{
-    std::vector<CColor> buffer(kWindowPixels);
-    const ScreenOnBuffer onBuffer(buffer.data(), kWindowWidth, kWindowHeight);
-    for (int cell = 0; cell < kPassCount; ++cell)
-        RenderPass(cell % kBlockSize, cell / kBlockSize);
-    return buffer;
-}
 
 const std::vector<std::uint32_t> &FinishedPicture()
 {

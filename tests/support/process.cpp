@@ -1,12 +1,13 @@
-#include "process.h"
+// SPDX-License-Identifier: MIT
+#include "support/process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,31 +29,46 @@ std::string NewOutputFile()
     return std::string(name.data());
 }
 
+// A test run from a shell's `&` or under a runner that ignores or blocks
+// signals passes that on; SDL leaves an ignored SIGINT alone, so the child
+// must start as a program started from a terminal does.
+void DefaultSignalDispositions()
+{
+    for (int signal = 1; signal < NSIG; ++signal)
+        std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void Redirect(const std::string &path, int flags, int fd)
+{
+    int opened = open(path.c_str(), flags);
+    if (opened >= 0) {
+        dup2(opened, fd);
+        close(opened);
+    }
+}
+
 [[noreturn]] void ExecChild(const std::string &path, const std::vector<std::string> &arguments,
                             const std::vector<EnvironmentChange> &environment,
-                            const std::string &outputPath, int keepFd, bool captureErrors)
+                            const std::string &outputPath, int keepOpenFd, bool joinErrors,
+                            const ChildStreams &streams, const std::string &errorsPath)
 {
     // Ends the child with the test, even if the test dies without cleaning up.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    // An ignored signal stays ignored across exec, and a test started from a
-    // shell's `&` has SIGINT ignored: the child gets the defaults a desktop
-    // gives a program, so that SDL can take SIGINT and SIGTERM for a close.
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    int out = open(outputPath.c_str(), O_WRONLY | O_TRUNC);
-    if (out >= 0) {
-        dup2(out, STDOUT_FILENO);
-        if (captureErrors)
-            dup2(out, STDERR_FILENO);
-        close(out);
-    }
-    int in = open("/dev/null", O_RDONLY);
-    if (in >= 0) {
-        dup2(in, STDIN_FILENO);
-        close(in);
-    }
-    if (keepFd >= 0)
-        fcntl(keepFd, F_SETFD, 0);
+    DefaultSignalDispositions();
+    Redirect(streams.outputPath.empty() ? outputPath : streams.outputPath, O_WRONLY | O_TRUNC,
+             STDOUT_FILENO);
+    if (joinErrors)
+        dup2(STDOUT_FILENO, STDERR_FILENO);
+    if (streams.captureErrors)
+        Redirect(errorsPath, O_WRONLY | O_TRUNC, STDERR_FILENO);
+    if (streams.closeOutput)
+        close(STDOUT_FILENO);
+    Redirect("/dev/null", O_RDONLY, STDIN_FILENO);
+    if (keepOpenFd >= 0)
+        fcntl(keepOpenFd, F_SETFD, 0);
     for (const EnvironmentChange &change : environment) {
         if (change.unset)
             unsetenv(change.name.c_str());
@@ -71,21 +87,38 @@ std::string NewOutputFile()
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
-                           const std::vector<EnvironmentChange> &environment, int inheritFd,
+                           const std::vector<EnvironmentChange> &environment, int keepOpenFd,
                            bool captureErrors)
     : outputPath_(NewOutputFile())
 {
-    // Not in the initialiser list: the child needs the output file first.
-    // cppcheck-suppress useInitializationList
+    Start(path, arguments, environment, keepOpenFd, captureErrors, ChildStreams{});
+}
+
+ChildProcess::ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
+                           const std::vector<EnvironmentChange> &environment,
+                           const ChildStreams &streams)
+    : outputPath_(NewOutputFile()), errorsPath_(streams.captureErrors ? NewOutputFile() : "")
+{
+    Start(path, arguments, environment, -1, false, streams);
+}
+
+void ChildProcess::Start(const std::string &path, const std::vector<std::string> &arguments,
+                         const std::vector<EnvironmentChange> &environment, int keepOpenFd,
+                         bool joinErrors, const ChildStreams &streams)
+{
+    // The child needs its output files before it starts.
     pid_ = fork();
     if (pid_ == 0)
-        ExecChild(path, arguments, environment, outputPath_, inheritFd, captureErrors);
+        ExecChild(path, arguments, environment, outputPath_, keepOpenFd, joinErrors, streams,
+                  errorsPath_);
 }
 
 ChildProcess::~ChildProcess()
 {
     Stop();
     unlink(outputPath_.c_str());
+    if (!errorsPath_.empty())
+        unlink(errorsPath_.c_str());
 }
 
 bool ChildProcess::Reap(bool block)
@@ -136,47 +169,15 @@ std::string ChildProcess::Output() const
     return ReadWholeFile(outputPath_);
 }
 
+std::string ChildProcess::Errors() const
+{
+    return errorsPath_.empty() ? std::string() : ReadWholeFile(errorsPath_);
+}
+
 std::string ReadWholeFile(const std::string &path)
 {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-XvfbServer::XvfbServer()
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return;
-    // A black root window: a pixel the program has not drawn reads as black,
-    // not as the server's default weave. Xvfb's complaints about the display
-    // numbers other servers hold stay in its own output.
-    process_ = std::make_unique<ChildProcess>(
-        "Xvfb",
-        std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp", "-br", "-noreset"},
-        std::vector<EnvironmentChange>{}, fds[1], true);
-    close(fds[1]);
-
-    // Xvfb writes the number of the display it chose, and a newline, once it
-    // accepts connections.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string number;
-    pollfd ready{fds[0], POLLIN, 0};
-    while (std::chrono::steady_clock::now() < end) {
-        if (poll(&ready, 1, 100) <= 0)
-            continue;
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1)
-            break;
-        if (c == '\n') {
-            display_ = ":" + number;
-            break;
-        }
-        number += c;
-    }
-    close(fds[0]);
-    if (display_.empty())
-        std::fprintf(stderr, "Xvfb did not start:\n%s\n", process_->Output().c_str());
 }

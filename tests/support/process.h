@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A child process for the tests: the built program, or a server it needs.
 //
 // The child's standard output goes to a file of its own, so the test can read
@@ -11,7 +12,6 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,15 +22,28 @@ struct EnvironmentChange {
     bool unset = false;
 };
 
+// Where a child's standard output and error go when not to the usual places
+// (output to a file of the ChildProcess's own, errors to the test's own).
+struct ChildStreams {
+    // Started as a shell starts it with `>&-`.
+    bool closeOutput = false;
+    // Standard output opened on this file instead (`>/dev/full`); Output() is then empty.
+    std::string outputPath;
+    // Standard error to a file of its own, read with Errors().
+    bool captureErrors = false;
+};
+
 class ChildProcess
 {
 public:
-    // `inheritFd`, if not -1, stays open in the child across exec. With
+    // `keepOpenFd`, if not -1, stays open in the child across exec. With
     // `captureErrors` the child's standard error joins its output file
     // instead of the test's own.
     ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
-                 const std::vector<EnvironmentChange> &environment = {}, int inheritFd = -1,
+                 const std::vector<EnvironmentChange> &environment = {}, int keepOpenFd = -1,
                  bool captureErrors = false);
+    ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
+                 const std::vector<EnvironmentChange> &environment, const ChildStreams &streams);
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
@@ -43,11 +56,16 @@ public:
     int TerminatingSignal() const { return signal_; }
     // All the child wrote to standard output.
     std::string Output() const;
+    // All it wrote to standard error, when ChildStreams captured it.
+    std::string Errors() const;
     pid_t Pid() const { return pid_; }
     // Asks the child to end (SIGTERM), and kills it if it has not within a few seconds.
     void Stop();
 
 private:
+    void Start(const std::string &path, const std::vector<std::string> &arguments,
+               const std::vector<EnvironmentChange> &environment, int keepOpenFd, bool joinErrors,
+               const ChildStreams &streams);
     bool Reap(bool block);
 
     pid_t pid_ = -1;
@@ -55,22 +73,10 @@ private:
     int exitStatus_ = -1;
     int signal_ = 0;
     std::string outputPath_;
+    std::string errorsPath_;
 };
 
 // The whole contents of a file; empty if it cannot be read.
 std::string ReadWholeFile(const std::string &path);
-
-// Starts Xvfb on a display number it picks itself and stops it again.
-class XvfbServer
-{
-public:
-    XvfbServer();
-    // ":N", or empty if the server could not be started.
-    const std::string &Display() const { return display_; }
-
-private:
-    std::string display_;
-    std::unique_ptr<ChildProcess> process_;
-};
 
 #endif

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // One run of the built program in an X server of the test's own, and what a
 // test needs to watch it: its window, its frames, its end.
-#ifndef CORVELLASYNE_TESTS_SESSION_H
-#define CORVELLASYNE_TESTS_SESSION_H
+#ifndef CORVELLASYNE_TESTS_PROGRAM_IN_X_SERVER_H
+#define CORVELLASYNE_TESTS_PROGRAM_IN_X_SERVER_H
 
 // GoogleTest before Xlib: Xlib's macros (None, Bool) would break GoogleTest's templates.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "support/process.h"
 #include "support/watch.h"
 #include "support/xsession.h"
+#include "support/xvfb_server.h"
 
 #include <chrono>
 #include <memory>
@@ -22,9 +24,6 @@ constexpr std::chrono::seconds kWindowDeadline(60);
 constexpr std::chrono::seconds kPictureDeadline(180);
 constexpr std::chrono::seconds kExitDeadline(60);
 constexpr std::chrono::seconds kRepaintDeadline(30);
-
-// `environment` and what a sanitized build of the program needs besides.
-std::vector<EnvironmentChange> ProgramEnvironment(std::vector<EnvironmentChange> environment);
 
 class ProgramInXServer : public ::testing::Test
 {
@@ -44,6 +43,10 @@ protected:
     // is handed to `seen` with the number of passes it shows.
     template <typename Seen> bool WaitForFinishedPicture(Seen seen);
     bool WaitForFinishedPicture();
+    // The finished picture, then a few turns more: the refinement's last
+    // look at the queue is over and the program waits for the close request.
+    // False if it never got there or has ended.
+    bool WaitUntilWaiting();
     // Captures until the frame matches the finished picture exactly.
     bool WaitForPictureRestored(Capture &last);
     // The program ends by itself, as a closed window ends it: status 0, no
@@ -51,10 +54,21 @@ protected:
     void ExpectCleanExit(const std::string &what = "");
 
     void Start(const std::vector<std::string> &arguments, const std::vector<std::string> &wrapper);
+    // Launch in two steps, for a run that may end before it has a window:
+    // the X server and the test's connection to it, then the program alone.
+    void StartServer();
+    void StartProgram(const std::vector<std::string> &arguments,
+                      const std::vector<std::string> &wrapper);
     // Captures, `pause` apart, until `accept(frame)` holds (WatchWindow).
     template <typename Accept>
     bool WaitForFrame(std::chrono::seconds deadline, std::chrono::milliseconds pause,
                       Capture &frame, Accept accept);
+
+    // What the program is started with besides the display: more variables,
+    // a library preloaded ahead of it, other standard streams.
+    std::vector<EnvironmentChange> environment_;
+    std::string preload_;
+    ChildStreams streams_;
 
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XSession> x_;
