@@ -14,6 +14,28 @@ namespace {
 
 constexpr std::chrono::seconds kStartDeadline(60);
 
+// Asks `ready` every 20 ms until it holds, `process` has ended or the
+// deadline has passed; whether it held.
+template <typename Ready> bool WaitWhileRunning(ChildProcess &process, Ready ready)
+{
+    const auto end = std::chrono::steady_clock::now() + kStartDeadline;
+    while (process.Running() && std::chrono::steady_clock::now() < end) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Removes a folder of the tests' own and all in it, if there is one.
+void RemoveFolder(const std::string &folder)
+{
+    if (!folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+}
+
 // A compositor says it has taken over a screen by owning the X selection
 // named for that job, _NET_WM_CM_S0.
 bool WaitForSelectionOwner(const std::string &display, const char *selection, ChildProcess &owner)
@@ -22,13 +44,8 @@ bool WaitForSelectionOwner(const std::string &display, const char *selection, Ch
     if (connection == nullptr)
         return false;
     const Atom atom = XInternAtom(connection, selection, False);
-    const auto end = std::chrono::steady_clock::now() + kStartDeadline;
-    bool owned = false;
-    while (!owned && owner.Running() && std::chrono::steady_clock::now() < end) {
-        owned = XGetSelectionOwner(connection, atom) != None;
-        if (!owned)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const bool owned =
+        WaitWhileRunning(owner, [&] { return XGetSelectionOwner(connection, atom) != None; });
     XCloseDisplay(connection);
     return owned;
 }
@@ -79,21 +96,13 @@ WindowManager::WindowManager(const std::string &display) : folder_(NewPrivateDir
     process_ = std::make_unique<ChildProcess>(
         "openbox", std::vector<std::string>{"--sm-disable", "--startup", "touch " + started},
         std::vector<EnvironmentChange>{{"DISPLAY", display}}, -1, true);
-    const auto end = std::chrono::steady_clock::now() + kStartDeadline;
-    while (!ready_ && process_->Running() && std::chrono::steady_clock::now() < end) {
-        ready_ = std::filesystem::exists(started);
-        if (!ready_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ready_ = WaitWhileRunning(*process_, [&] { return std::filesystem::exists(started); });
 }
 
 WindowManager::~WindowManager()
 {
     process_.reset();
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    RemoveFolder(folder_);
 }
 
 Compositor::Compositor(const std::string &display)
@@ -126,25 +135,19 @@ Weston::Weston(const std::string &xDisplay, bool xwayland)
             {"DISPLAY", xDisplay}, {"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", "", true}},
         -1, true);
 
-    const auto end = std::chrono::steady_clock::now() + kStartDeadline;
     const std::string socketPath = runtimeDir_ + "/" + socket_;
-    while (!ready_ && process_->Running() && std::chrono::steady_clock::now() < end) {
+    ready_ = WaitWhileRunning(*process_, [&] {
         if (xwayland)
             xwaylandDisplay_ = XwaylandDisplayIn(process_->Output());
-        ready_ = std::filesystem::exists(socketPath) && (!xwayland || !xwaylandDisplay_.empty());
-        if (!ready_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return std::filesystem::exists(socketPath) && (!xwayland || !xwaylandDisplay_.empty());
+    });
 }
 
 Weston::~Weston()
 {
     // weston first, which ends its XWayland and its own clients; then its folder.
     process_.reset();
-    if (!runtimeDir_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(runtimeDir_, ignored);
-    }
+    RemoveFolder(runtimeDir_);
 }
 
 std::vector<EnvironmentChange> Weston::WaylandEnvironment() const
