@@ -103,22 +103,6 @@ protected:
             x_->MovePointer(window_, 20 + (i * 37) % 600, 20 + (i * 23) % 440);
     }
 
-    // Until the screen, as the compositor puts it together, shows the
-    // finished picture pixel for pixel.
-    bool WaitForPictureOnScreen()
-    {
-        const auto end = Clock::now() + kRepaintDeadline;
-        Capture whole;
-        int x = 0;
-        int y = 0;
-        while (Clock::now() < end && program_->Running()) {
-            if (x_->GrabScreen(whole) && FindFinishedPicture(whole, x, y))
-                return true;
-            std::this_thread::sleep_for(milliseconds(50));
-        }
-        return false;
-    }
-
     std::unique_ptr<WindowManager> windowManager_;
     std::unique_ptr<Compositor> compositor_;
 };
@@ -213,8 +197,7 @@ TEST_F(Pointer, AThousandMotionsAfterThePictureDoNotHoldTheCloseBack)
     RecordProperty("close_delay_ms", Milliseconds(took));
     EXPECT_LE(Milliseconds(took), Milliseconds(kCloseBound))
         << "the program ended " << Milliseconds(took) << " ms after the close request";
-    EXPECT_EQ(program_->ExitStatus(), 0);
-    EXPECT_EQ(program_->Output(), "");
+    ExpectCleanExit("after the close request:");
 }
 
 TEST_F(Pointer, AThousandMotionsDuringTheRefinementDoNotHoldTheCloseBack)
@@ -249,8 +232,7 @@ TEST_F(Pointer, AThousandMotionsDuringTheRefinementDoNotHoldTheCloseBack)
         << " after the close request";
     EXPECT_LE(Milliseconds(took), Milliseconds(kCloseBound))
         << "the program ended " << Milliseconds(took) << " ms after the close request";
-    EXPECT_EQ(program_->ExitStatus(), 0);
-    EXPECT_EQ(program_->Output(), "");
+    ExpectCleanExit("after the close request:");
 }
 
 using CompositedWindow = ProgramOnDesktop;
@@ -269,14 +251,16 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
     x_->DestroyWindow(cover);
     EXPECT_TRUE(WaitForPictureRestored(last))
         << "after another window covered it: " << FirstDifference(last);
-    EXPECT_TRUE(WaitForPictureOnScreen()) << "the screen lacks it after another window covered it";
+    EXPECT_TRUE(WaitForPictureOnScreen(kRepaintDeadline))
+        << "the screen lacks it after another window covered it";
 
     ASSERT_TRUE(Run("wmctrl", {"-r", kWindowTitle, "-e", "0,700,100,-1,-1"}));  // half off-screen
     std::this_thread::sleep_for(kStep);
     ASSERT_TRUE(Run("wmctrl", {"-r", kWindowTitle, "-e", "0,100,100,-1,-1"}));
     EXPECT_TRUE(WaitForPictureRestored(last))
         << "after it was moved half off the screen and back: " << FirstDifference(last);
-    EXPECT_TRUE(WaitForPictureOnScreen()) << "the screen lacks it after it was moved back";
+    EXPECT_TRUE(WaitForPictureOnScreen(kRepaintDeadline))
+        << "the screen lacks it after it was moved back";
 
     ASSERT_TRUE(Run("xdotool", {"search", "--name", "^Corvellasyne$", "windowminimize", "--sync"}));
     ASSERT_EQ(x_->FindWindow(kWindowTitle, kWindowWidth, kWindowHeight), static_cast<Window>(None))
@@ -285,7 +269,8 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
     ASSERT_TRUE(Run("wmctrl", {"-a", kWindowTitle}));
     EXPECT_TRUE(WaitForPictureRestored(last))
         << "after it was minimised and restored: " << FirstDifference(last);
-    EXPECT_TRUE(WaitForPictureOnScreen()) << "the screen lacks it after it was restored";
+    EXPECT_TRUE(WaitForPictureOnScreen(kRepaintDeadline))
+        << "the screen lacks it after it was restored";
 
     ASSERT_TRUE(Run("wmctrl", {"-c", kWindowTitle}));
     ExpectCleanExit("after the close request:");
@@ -307,7 +292,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartServer());
         weston_ = std::make_unique<Weston>(server_->Display(), xwayland);
         ASSERT_TRUE(weston_->Ready()) << "weston did not start:\n" << weston_->Output();
-        // weston draws its pointer into its screenshots: out of the way, on its panel.
+        // weston draws its pointer onto its screen: out of the way, on its panel.
         ASSERT_TRUE(Pointer(Weston::kWidth / 2, 1, false));
     }
 
@@ -324,20 +309,6 @@ protected:
             environment_.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
         streams_.captureErrors = nativeWayland;
         StartProgram({}, {});
-    }
-
-    // Screenshots until one shows the finished picture exactly; (x, y) is
-    // its top-left corner on weston's screen.
-    bool WaitForPictureInScreenshot(int &x, int &y)
-    {
-        const auto end = Clock::now() + kPictureDeadline;
-        Capture shot;
-        while (Clock::now() < end && program_->Running()) {
-            if (weston_->Screenshot(shot) && FindFinishedPicture(shot, x, y))
-                return true;
-            std::this_thread::sleep_for(milliseconds(100));
-        }
-        return false;
     }
 
     // Moves the pointer to (x, y) on weston's screen, and clicks there if asked.
@@ -377,7 +348,7 @@ TEST_P(WaylandClose, NativeWindowShowsThePictureAndCloses)
 
     int x = 0;
     int y = 0;
-    ASSERT_TRUE(WaitForPictureInScreenshot(x, y))
+    ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline, &x, &y))
         << "weston never showed the finished picture, pixel for pixel";
     if (byButton)
         ASSERT_TRUE(
@@ -406,7 +377,7 @@ TEST_F(XWayland, ShowsThePictureAndClosesByWestonsCloseButton)
 
     int x = 0;
     int y = 0;
-    ASSERT_TRUE(WaitForPictureInScreenshot(x, y))
+    ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline, &x, &y))
         << "weston never showed the finished picture, pixel for pixel";
     ASSERT_TRUE(
         Pointer(x + kWindowWidth - kCloseButtonLeftOfRight, y - kCloseButtonAboveTop, true));

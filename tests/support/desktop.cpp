@@ -120,13 +120,10 @@ Weston::Weston(const std::string &xDisplay, bool xwayland)
 {
     if (runtimeDir_.empty())
         return;
-    // The pixman renderer needs no GPU; --debug lets weston-screenshooter in.
-    std::vector<std::string> arguments = {"--backend=x11-backend.so",
-                                          "--use-pixman",
-                                          "--debug",
-                                          "--socket=" + socket_,
-                                          "--width=" + std::to_string(kWidth),
-                                          "--height=" + std::to_string(kHeight)};
+    // The pixman renderer needs no GPU.
+    std::vector<std::string> arguments = {
+        "--backend=x11-backend.so", "--use-pixman", "--socket=" + socket_,
+        "--width=" + std::to_string(kWidth), "--height=" + std::to_string(kHeight)};
     if (xwayland)
         arguments.emplace_back("--xwayland");
     process_ = std::make_unique<ChildProcess>(
@@ -153,54 +150,4 @@ Weston::~Weston()
 std::vector<EnvironmentChange> Weston::WaylandEnvironment() const
 {
     return {{"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", socket_}};
-}
-
-bool Weston::Screenshot(Capture &capture)
-{
-    namespace fs = std::filesystem;
-    // weston-screenshooter writes a PNG into its working folder; ImageMagick
-    // turns it into a PPM, which takes a dozen lines to read.
-    std::vector<EnvironmentChange> environment = WaylandEnvironment();
-    environment.push_back({"DISPLAY", "", true});
-    if (RunToEnd("env", {"-C", runtimeDir_, "weston-screenshooter"}, environment) != 0)
-        return false;
-    std::string png;
-    std::error_code error;
-    for (const fs::directory_entry &entry : fs::directory_iterator(runtimeDir_, error)) {
-        if (entry.path().extension() == ".png")
-            png = entry.path().string();
-    }
-    if (png.empty())
-        return false;
-    const std::string ppm = runtimeDir_ + "/screenshot.ppm";
-    const bool read = RunToEnd("convert", {png, "ppm:" + ppm}, {}) == 0 && ReadPpm(ppm, capture);
-    fs::remove(png, error);
-    fs::remove(ppm, error);
-    return read;
-}
-
-bool ReadPpm(const std::string &path, Capture &capture)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::string magic;
-    int width = 0;
-    int height = 0;
-    int maximum = 0;
-    file >> magic >> width >> height >> maximum;
-    file.get();  // the one white space before the pixels
-    constexpr int kByteMaximum = 255;
-    if (!file || magic != "P6" || width <= 0 || height <= 0 || maximum != kByteMaximum)
-        return false;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(width) * height * 3);
-    file.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!file)
-        return false;
-    capture.width = width;
-    capture.height = height;
-    capture.pixels.resize(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < capture.pixels.size(); ++i) {
-        capture.pixels[i] = (std::uint32_t{bytes[3 * i]} << 16) |
-                            (std::uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
-    }
-    return true;
 }

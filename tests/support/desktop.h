@@ -75,9 +75,6 @@ public:
     std::vector<EnvironmentChange> WaylandEnvironment() const;
     // The X display ":N" of weston's XWayland; empty without it.
     const std::string &XwaylandDisplay() const { return xwaylandDisplay_; }
-    // weston's whole screen as weston-screenshooter records it; false if
-    // the screenshot could not be taken or read.
-    bool Screenshot(Capture &capture);
     std::string Output() const { return process_->Output(); }
 
 private:
@@ -87,8 +84,5 @@ private:
     std::unique_ptr<ChildProcess> process_;
     bool ready_ = false;
 };
-
-// A PPM image (binary, 8 bits per channel) as a capture; false if it is not one.
-bool ReadPpm(const std::string &path, Capture &capture);
 
 #endif

@@ -91,6 +91,25 @@ bool ProgramInXServer::WaitForPictureRestored(Capture &last)
                         [](const Capture &frame) { return FirstDifference(frame).empty(); });
 }
 
+bool ProgramInXServer::WaitForPictureOnScreen(std::chrono::seconds deadline, int *x, int *y)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    Capture screen;
+    int left = 0;
+    int top = 0;
+    while (std::chrono::steady_clock::now() < end && program_->Running()) {
+        if (x_->GrabScreen(screen) && FindFinishedPicture(screen, left, top)) {
+            if (x != nullptr)
+                *x = left;
+            if (y != nullptr)
+                *y = top;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 void ProgramInXServer::ExpectCleanExit(const std::string &what)
 {
     ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << what << " the program did not end";

@@ -49,6 +49,10 @@ protected:
     bool WaitUntilWaiting();
     // Captures until the frame matches the finished picture exactly.
     bool WaitForPictureRestored(Capture &last);
+    // Grabs the X server's whole screen until the finished picture stands
+    // on it pixel for pixel, as a compositor or weston composed it; its
+    // top-left corner goes to (x, y) if asked.
+    bool WaitForPictureOnScreen(std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr);
     // The program ends by itself, as a closed window ends it: status 0, no
     // signal, nothing printed. `what` names the run in a failure message.
     void ExpectCleanExit(const std::string &what = "");
