@@ -27,17 +27,7 @@ TEST_F(FinishedWindow, ShowsThePicturePixelForPixel)
     ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &frame, int) { last = frame; }))
         << "the finished picture never appeared; " << FirstDifference(last);
 
-    // A few points known without the pass: they pin the colour bytes and the
-    // column whose real part only extended precision keeps.
-    struct Known {
-        int x, y;
-        std::uint32_t rgb;
-    };
-    const Known known[] = {
-        {0, 0, 0x020281},     {100, 100, 0x030381}, {639, 479, 0x020281},
-        {320, 240, 0x000000}, {432, 80, 0x2f2f97},  {432, 400, 0x2f2f97},
-    };
-    for (const Known &k : known)
+    for (const KnownWindowPixel &k : kKnownWindowPixels)
         EXPECT_EQ(Hex(last.At(k.x, k.y)), Hex(k.rgb)) << "pixel (" << k.x << ", " << k.y << ")";
 }
 
