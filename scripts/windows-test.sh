@@ -166,7 +166,8 @@ if [ "$(wc -l <"$work/display")" -lt 1 ]; then
     echo "FAIL: Xvfb did not start"
     exit 1
 fi
-export DISPLAY=:$(cat "$work/display")
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 for _ in $(seq 300); do
@@ -202,7 +203,7 @@ check_windows() {
     local phase status
     for phase in finished refining; do
         start_program "$exe" "$@"
-        if "$check_window" "$phase" "$DISPLAY" "$program_pid" wmctrl -c Corvellasyne; then
+        if timeout 600 "$check_window" "$phase" "$DISPLAY" "$program_pid" wmctrl -c Corvellasyne; then
             if [ "$phase" = finished ]; then
                 pass "$what: the finished picture equals the Linux picture in every pixel"
             fi

@@ -51,7 +51,8 @@ bool ProcessRunning(pid_t pid)
 
 bool RunCloseCommand(const std::vector<std::string> &command, const std::string &display)
 {
-    ChildProcess close(command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
+    ChildProcess close(command.front(),
+                       std::vector<std::string>(command.begin() + 1, command.end()),
                        {{"DISPLAY", display}});
     if (!close.WaitForExit(kExitDeadline) || close.ExitStatus() != 0) {
         std::fprintf(stderr, "%s failed\n", command.front().c_str());
@@ -91,8 +92,8 @@ bool CheckFinished(XSession &x, pid_t pid, const std::vector<std::string> &close
     }
     for (const KnownWindowPixel &known : kKnownWindowPixels) {
         if (frame.At(known.x, known.y) != known.rgb) {
-            std::fprintf(stderr, "pixel (%d, %d) shows 0x%06x, expected 0x%06x\n", known.x,
-                         known.y, frame.At(known.x, known.y), known.rgb);
+            std::fprintf(stderr, "pixel (%d, %d) shows 0x%06x, expected 0x%06x\n", known.x, known.y,
+                         frame.At(known.x, known.y), known.rgb);
             return false;
         }
     }
@@ -107,12 +108,13 @@ bool CheckRefining(XSession &x, pid_t pid, const std::vector<std::string> &close
     Window window = None;
     Capture frame;
     int passes = -1;
-    const bool refining = WatchWindowWhile(x, [pid] { return ProcessRunning(pid); }, window,
-                                           kPictureDeadline, std::chrono::milliseconds(0), frame,
-                                           [&](const Capture &shown) {
-                                               passes = PassesShown(shown);
-                                               return passes >= 1;
-                                           });
+    const bool refining = WatchWindowWhile(
+        x, [pid] { return ProcessRunning(pid); }, window, kPictureDeadline,
+        std::chrono::milliseconds(0), frame,
+        [&](const Capture &shown) {
+            passes = PassesShown(shown);
+            return passes >= 1;
+        });
     if (!refining || passes > kMostPassesBeforeClosing) {
         std::fprintf(stderr, "no early pass was seen (last frame: %d passes)\n", passes);
         return false;
@@ -121,11 +123,13 @@ bool CheckRefining(XSession &x, pid_t pid, const std::vector<std::string> &close
     if (!RunCloseCommand(close, display))
         return false;
     int mostPasses = passes;
-    WatchWindowWhile(x, [pid] { return ProcessRunning(pid); }, window, kExitDeadline,
-                     std::chrono::milliseconds(0), frame, [&](const Capture &shown) {
-                         mostPasses = std::max(mostPasses, PassesShown(shown));
-                         return false;
-                     });
+    WatchWindowWhile(
+        x, [pid] { return ProcessRunning(pid); }, window, kExitDeadline,
+        std::chrono::milliseconds(0), frame,
+        [&](const Capture &shown) {
+            mostPasses = std::max(mostPasses, PassesShown(shown));
+            return false;
+        });
     if (!WaitForEnd(pid))
         return false;
     if (mostPasses == 64) {
@@ -142,12 +146,17 @@ int main(int argc, char **argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() < 4 || (arguments[0] != "finished" && arguments[0] != "refining")) {
-        std::fprintf(stderr, "usage: %s finished|refining DISPLAY PID CLOSE-COMMAND...\n",
-                     argv[0]);
+        std::fprintf(stderr, "usage: %s finished|refining DISPLAY PID CLOSE-COMMAND...\n", argv[0]);
         return 2;
     }
     const std::string &display = arguments[1];
-    const auto pid = static_cast<pid_t>(std::atoi(arguments[2].c_str()));
+    char *end = nullptr;
+    const long number = std::strtol(arguments[2].c_str(), &end, 10);
+    if (*end != '\0' || number <= 0) {
+        std::fprintf(stderr, "not a process id: %s\n", arguments[2].c_str());
+        return 2;
+    }
+    const auto pid = static_cast<pid_t>(number);
     const std::vector<std::string> close(arguments.begin() + 3, arguments.end());
     XSession x(display);
     if (!x.Connected()) {
