@@ -35,6 +35,9 @@ namespace {
 // wait, they do not measure anything.
 constexpr std::chrono::seconds kPictureDeadline(180);
 constexpr std::chrono::seconds kExitDeadline(60);
+// The whole refinement takes a few seconds: a complete but wrong picture
+// unchanged this long is the last one.
+constexpr std::chrono::seconds kSettledPicture(15);
 // The close request must reach the program well before its last pass: at 50 ms
 // a pass, this leaves it more than a second and a half.
 constexpr int kMostPassesBeforeClosing = 32;
@@ -80,13 +83,32 @@ bool CheckFinished(XSession &x, pid_t pid, const std::vector<std::string> &close
 {
     Window window = None;
     Capture frame;
+    // A picture that has every pass drawn and then stays the same for a while
+    // is all the program will show: no need to wait out the deadline.
+    std::vector<std::uint32_t> previous;
+    auto sameSince = std::chrono::steady_clock::now();
+    bool settled = false;
     const bool finished = WatchWindowWhile(
         x, [pid] { return ProcessRunning(pid); }, window, kPictureDeadline,
         std::chrono::milliseconds(20), frame,
-        [](const Capture &shown) { return FirstDifference(shown).empty(); });
-    if (!finished) {
-        std::fprintf(stderr, "the finished picture never appeared (%s); last frame: %s\n",
-                     ProcessRunning(pid) ? "timed out" : "the program ended",
+        [&](const Capture &shown) {
+            if (FirstDifference(shown).empty())
+                return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (shown.pixels != previous || !ShowsEverySubGrid(shown)) {
+                previous = shown.pixels;
+                sameSince = now;
+            }
+            settled = now - sameSince > kSettledPicture;
+            return settled;
+        });
+    if (!finished || settled) {
+        const char *why = "the program ended";
+        if (settled)
+            why = "it has stopped changing";
+        else if (ProcessRunning(pid))
+            why = "timed out";
+        std::fprintf(stderr, "the finished picture never appeared (%s); last frame: %s\n", why,
                      frame.pixels.empty() ? "none" : FirstDifference(frame).c_str());
         return false;
     }
@@ -113,10 +135,13 @@ bool CheckRefining(XSession &x, pid_t pid, const std::vector<std::string> &close
         std::chrono::milliseconds(0), frame,
         [&](const Capture &shown) {
             passes = PassesShown(shown);
-            return passes >= 1;
+            return passes >= 1 || ShowsEverySubGrid(shown);
         });
-    if (!refining || passes > kMostPassesBeforeClosing) {
-        std::fprintf(stderr, "no early pass was seen (last frame: %d passes)\n", passes);
+    if (!refining || passes < 1 || passes > kMostPassesBeforeClosing) {
+        const std::string shown =
+            passes >= 0 ? std::to_string(passes) + " passes" : FirstDifference(frame);
+        std::fprintf(stderr, "no early pass of the picture was seen (last frame: %s)\n",
+                     shown.c_str());
         return false;
     }
     std::printf("closing the window after %d passes\n", passes);
