@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "baseline.h"
+#include "support/colour.h"
 #include "support/picture.h"
 
 #include <vector>
@@ -14,13 +15,10 @@ TEST(Baseline, DrawsTheSamePictureAsTheProgramsPass)
     const std::vector<CColor> buffer = RenderWholePicture();
     std::vector<std::uint32_t> byHand(buffer.size());
     DrawPictureByHand(byHand.data());
-    for (int y = 0; y < kBaselineHeight; ++y) {
-        for (int x = 0; x < kBaselineWidth; ++x) {
-            const CColor c = buffer[static_cast<std::size_t>(x + y * kBaselineWidth)];
-            const std::uint32_t packed =
-                std::uint32_t{c.a} << 24 | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-            ASSERT_EQ(packed, byHand[static_cast<std::size_t>(x + y * kBaselineWidth)])
-                << "pixel (" << x << ", " << y << ")";
+    for (int y = 0; y < kWindowHeight; ++y) {
+        for (int x = 0; x < kWindowWidth; ++x) {
+            const auto index = static_cast<std::size_t>(x + y * kWindowWidth);
+            ASSERT_EQ(buffer[index], CColor(byHand[index])) << "pixel (" << x << ", " << y << ")";
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "main.h"
 #include "support/process.h"
 #include "support/screen_buffer.h"
+#include "support/window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,19 +22,15 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-constexpr int kBlock = 8;
-
 void BM_Frame(benchmark::State &state)
 {
     // A buffer of the benchmark's own; the screen gets its window's buffer
     // back afterwards, since BM_Update may run before or after.
-    std::vector<CColor> buffer(kWidth * kHeight);
-    const ScreenOnBuffer onBuffer(buffer.data(), kWidth, kHeight);
+    std::vector<CColor> buffer(kWindowPixels);
+    const ScreenOnBuffer onBuffer(buffer.data(), kWindowWidth, kWindowHeight);
     for (auto _ : state) {
-        for (int cell = 0; cell < kBlock * kBlock; ++cell)
-            RenderPass(cell % kBlock, cell / kBlock);
+        for (int cell = 0; cell < kPassCount; ++cell)
+            RenderPass(cell % kBlockSize, cell / kBlockSize);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
@@ -42,7 +39,7 @@ BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 
 void BM_FrameBaseline(benchmark::State &state)
 {
-    std::vector<std::uint32_t> pixels(kWidth * kHeight);
+    std::vector<std::uint32_t> pixels(kWindowPixels);
     for (auto _ : state) {
         DrawPictureByHand(pixels.data());
         benchmark::DoNotOptimize(pixels.data());
@@ -63,11 +60,11 @@ void OpenScreenOnce()
         server = std::make_unique<XvfbServer>();
         setenv("DISPLAY", server->Display().c_str(), 1);
     }
-    screen.Init("Corvellasyne benchmark", kWidth, kHeight);
+    screen.Init("Corvellasyne benchmark", kWindowWidth, kWindowHeight);
     screen.CreateBuffer();
     screen.Clear(CColor(0, 0, 0, 255));
-    for (int cell = 0; cell < kBlock * kBlock; ++cell)
-        RenderPass(cell % kBlock, cell / kBlock);
+    for (int cell = 0; cell < kPassCount; ++cell)
+        RenderPass(cell % kBlockSize, cell / kBlockSize);
     opened = true;
 }
 

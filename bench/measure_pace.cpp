@@ -44,8 +44,7 @@ double Median(std::vector<double> values)
 
 bool MeasureOnce(const char *binary, const std::string &display, XSession &x, Run &run)
 {
-    constexpr double kPauseMs = 50;
-    constexpr int kPasses = 64;
+    const double pauseMs = Milliseconds(kTurn);
     const auto launched = Clock::now();
     ChildProcess program(binary, {}, {{"DISPLAY", display}});
     Window window = None;
@@ -59,12 +58,12 @@ bool MeasureOnce(const char *binary, const std::string &display, XSession &x, Ru
                                        if (passes >= 1 && first == Clock::time_point{})
                                            first = now;
                                        finished = now;
-                                       return passes == kPasses;
+                                       return passes == kPassCount;
                                    });
     if (!shown)
         return false;
     run.firstPassMs = Milliseconds(first - launched);
-    run.overheadPerPassMs = Milliseconds(finished - first) / (kPasses - 1) - kPauseMs;
+    run.overheadPerPassMs = Milliseconds(finished - first) / (kPassCount - 1) - pauseMs;
     x.SendDeleteWindow(window);
     return program.WaitForExit(std::chrono::seconds(30));
 }

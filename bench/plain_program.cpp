@@ -2,6 +2,7 @@
 // pauses and event handling, written straight onto SDL in one file with
 // plain doubles and no classes. measure_pace runs the two side by side;
 // what this one adds to its pauses is the floor for the program's.
+#include "baseline.h"
 #include "support/dither.h"
 
 #include <SDL.h>
@@ -12,34 +13,16 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-constexpr int kStep = 8;
-constexpr int kPasses = 64;
-constexpr Uint32 kPauseMs = 50;
+constexpr auto kPauseMs = static_cast<Uint32>(kTurn.count());
 
 // Every eighth pixel of every eighth row from (xOffset, yOffset), row by
 // row, each stored as soon as it is known, as the program's pass does.
 void DrawPass(std::uint32_t *pixels, int xOffset, int yOffset)
 {
-    for (int y = yOffset; y < kHeight; y += kStep) {
-        const double ci = static_cast<double>(static_cast<long double>(y - 240) * 4 / 640);
-        for (int x = xOffset; x < kWidth; x += kStep) {
-            const double cr = static_cast<double>(static_cast<long double>(x - 320) * 4 / 640 -
-                                                  static_cast<long double>(0.7));
-            double zr = 0.0;
-            double zi = 0.0;
-            int n = 0;
-            while (n < 256 && zr * zr + zi * zi <= 16.0) {
-                const double nextRe = zr * zr - zi * zi + cr;
-                zi = 2.0 * zr * zi + ci;
-                zr = nextRe;
-                ++n;
-            }
-            const auto level = static_cast<std::uint32_t>(n);
-            pixels[x + y * kWidth] =
-                n == 256 ? 0xFF000000u : 0xFF000000u | level << 16 | level << 8 | (128 + level / 2);
-        }
+    for (int y = yOffset; y < kWindowHeight; y += kBlockSize) {
+        const double ci = ImaginaryPartByHand(y);
+        for (int x = xOffset; x < kWindowWidth; x += kBlockSize)
+            pixels[x + y * kWindowWidth] = PixelByHand(RealPartByHand(x), ci);
     }
 }
 
@@ -59,25 +42,26 @@ int main(int /*argc*/, char ** /*argv*/)
         return 1;
     }
     SDL_Window *window =
-        SDL_CreateWindow("Corvellasyne", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth,
-                         kHeight, SDL_WINDOW_SHOWN);
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         kWindowWidth, kWindowHeight, SDL_WINDOW_SHOWN);
     SDL_Renderer *renderer =
         window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    SDL_Texture *texture = renderer != nullptr
-                               ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                   SDL_TEXTUREACCESS_STATIC, kWidth, kHeight)
-                               : nullptr;
+    SDL_Texture *texture =
+        renderer != nullptr
+            ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                kWindowWidth, kWindowHeight)
+            : nullptr;
     if (texture == nullptr) {
         std::printf("SDL: %s\n", SDL_GetError());
         return 1;
     }
 
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth * kHeight), 0xFF000000u);
+    std::vector<std::uint32_t> pixels(std::size_t{kWindowPixels}, 0xFF000000u);
     bool quit = false;
-    for (int pass = 0; pass < kPasses && !quit; ++pass) {
+    for (int pass = 0; pass < kPassCount && !quit; ++pass) {
         const int cell = CellOfDitherPass(pass);
-        DrawPass(pixels.data(), cell % kStep, cell / kStep);
-        SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4);
+        DrawPass(pixels.data(), cell % kBlockSize, cell / kBlockSize);
+        SDL_UpdateTexture(texture, nullptr, pixels.data(), kWindowWidth * 4);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
         SDL_Delay(kPauseMs);

@@ -35,9 +35,7 @@ TEST_F(InstalledProgram, DrawsThePictureAndEndsWhenClosed)
     ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_TRUE(WaitForFinishedPicture()) << "the installed program did not draw the picture";
     x_->SendDeleteWindow(window_);
-    ASSERT_TRUE(program_->WaitForExit(kExitDeadline));
-    EXPECT_EQ(program_->ExitStatus(), 0);
-    EXPECT_EQ(program_->Output(), "");
+    ExpectCleanExit();
 }
 
 }  // namespace

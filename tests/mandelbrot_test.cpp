@@ -1,5 +1,7 @@
 // From a pixel to its point, its iteration count and its colour.
 #include "main.h"
+#include "support/colour.h"
+#include "support/known_pixels.h"
 #include "support/test_buffer.h"
 
 #include <gtest/gtest.h>
@@ -8,42 +10,7 @@
 #include <limits>
 #include <vector>
 
-// GoogleTest finds this through the colour's own namespace.
-std::ostream &operator<<(std::ostream &out, const CColor &c)
-{
-    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a)
-               << ")";
-}
-
 namespace {
-
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-
-struct Rgba {
-    int r, g, b, a;
-};
-
-bool operator==(const CColor &c, const Rgba &e)
-{
-    return c.r == e.r && c.g == e.g && c.b == e.b && c.a == e.a;
-}
-
-struct KnownPixel {
-    int x, y;
-    Rgba colour;
-};
-
-const KnownPixel kKnownPixels[] = {
-    {0, 0, {2, 2, 129, 255}},      // -2.7 - 1.5i escapes at the second iterate
-    {320, 240, {0, 0, 0, 255}},    // -0.7 lies in the set
-    {100, 100, {3, 3, 129, 255}},  // -2.075 - 0.875i
-    {639, 0, {2, 2, 129, 255}},    // corners
-    {639, 479, {2, 2, 129, 255}},
-    {432, 80, {47, 47, 151, 255}},  // the column whose real part is barely above 0
-    {432, 400, {47, 47, 151, 255}},
-    {432, 240, {0, 0, 0, 255}},
-};
 
 // Runs the real pass into a buffer of the test's own and reads one pixel back.
 class PassPixels : public ScreenOnTestBuffer
@@ -51,18 +18,16 @@ class PassPixels : public ScreenOnTestBuffer
 protected:
     static CColor Rendered(int x, int y)
     {
-        RenderPass(x % 8, y % 8);
+        RenderPass(x % kBlockSize, y % kBlockSize);
         return screen.GetPixel(x, y);
     }
 };
 
 TEST_F(PassPixels, KnownPixelsGetTheirColours)
 {
-    for (const KnownPixel &known : kKnownPixels) {
-        const CColor colour = Rendered(known.x, known.y);
-        EXPECT_TRUE(colour == known.colour)
-            << "pixel (" << known.x << ", " << known.y << ") is " << colour;
-    }
+    for (const KnownPixel &known : KnownPixels())
+        EXPECT_EQ(Rendered(known.x, known.y), known.colour)
+            << "pixel (" << known.x << ", " << known.y << "): " << known.why;
 }
 
 TEST(PixelToPoint, MapsTheViewWithSquarePixels)
@@ -102,8 +67,8 @@ TEST(PixelToPoint, PortableAndExtendedPathsGiveTheSameCounts)
     if (std::numeric_limits<long double>::digits < 64)
         GTEST_SKIP() << "long double is no wider than a double here";
     int differentPoints = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kWindowHeight; ++y) {
+        for (int x = 0; x < kWindowWidth; ++x) {
             const CComplex extended = PixelToPointExtended(x, y);
             const CComplex portable = PixelToPointPortable(x, y);
             if (extended.re != portable.re || extended.im != portable.im)
@@ -136,11 +101,9 @@ TEST_P(BothMappings, KnownPixelsGetTheirColours)
 {
     if (GetParam().map == PixelToPointExtended && std::numeric_limits<long double>::digits < 64)
         GTEST_SKIP() << "long double is no wider than a double here";
-    for (const KnownPixel &known : kKnownPixels) {
-        const CColor colour = ColorOfCount(IterationCount(GetParam().map(known.x, known.y)));
-        EXPECT_TRUE(colour == known.colour)
-            << "pixel (" << known.x << ", " << known.y << ") is " << colour;
-    }
+    for (const KnownPixel &known : KnownPixels())
+        EXPECT_EQ(ColorOfCount(IterationCount(GetParam().map(known.x, known.y))), known.colour)
+            << "pixel (" << known.x << ", " << known.y << "): " << known.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelToPoint, BothMappings,
@@ -176,17 +139,16 @@ TEST(ColorOfCount, RampsFromBlueToWhiteAndBlackInside)
 {
     struct Case {
         int count;
-        Rgba colour;
+        CColor colour;
     };
     const std::vector<Case> cases = {
-        {0, {0, 0, 128, 255}},    {2, {2, 2, 129, 255}},       {3, {3, 3, 129, 255}},
-        {47, {47, 47, 151, 255}}, {254, {254, 254, 255, 255}}, {255, {255, 255, 255, 255}},
-        {256, {0, 0, 0, 255}},
+        {0, CColor(0, 0, 128, 255)},       {2, CColor(2, 2, 129, 255)},
+        {3, CColor(3, 3, 129, 255)},       {47, CColor(47, 47, 151, 255)},
+        {254, CColor(254, 254, 255, 255)}, {255, CColor(255, 255, 255, 255)},
+        {256, CColor(0, 0, 0, 255)},
     };
-    for (const Case &c : cases) {
-        const CColor colour = ColorOfCount(c.count);
-        EXPECT_TRUE(colour == c.colour) << "count " << c.count << " gives " << colour;
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(ColorOfCount(c.count), c.colour) << "count " << c.count;
 }
 
 // Over the whole view: no point escapes at once (|c|^2 never exceeds 16) and
@@ -195,8 +157,8 @@ TEST(IterationCount, CountsOfTheWholeViewStayInRange)
 {
     int lowest = 256;
     int highestEscaping = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kWindowHeight; ++y) {
+        for (int x = 0; x < kWindowWidth; ++x) {
             const int count = IterationCount(PixelToPoint(x, y));
             lowest = std::min(lowest, count);
             if (count < 256)

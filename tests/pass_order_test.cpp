@@ -1,5 +1,6 @@
 // The order of the passes and the sub-grids they cover.
 #include "main.h"
+#include "support/colour.h"
 #include "support/dither.h"
 #include "support/test_buffer.h"
 
@@ -13,14 +14,14 @@ namespace {
 
 int Cell(int x, int y)
 {
-    return x + y * 8;
+    return x + y * kBlockSize;
 }
 
 TEST(PassOrder, HoldsEveryPassExactlyOnce)
 {
-    std::array<int, 64> seen{};
+    std::array<int, kPassCount> seen{};
     for (unsigned char pass : PassOrder) {
-        ASSERT_LT(pass, 64);
+        ASSERT_LT(pass, kPassCount);
         ++seen[pass];
     }
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
@@ -28,8 +29,8 @@ TEST(PassOrder, HoldsEveryPassExactlyOnce)
 
 TEST(PassOrder, IsTheOrderedDitherMatrix)
 {
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
+    for (int y = 0; y < kBlockSize; ++y) {
+        for (int x = 0; x < kBlockSize; ++x) {
             EXPECT_EQ(PassOrder[Cell(x, y)], DitherValue(x, y))
                 << "at column " << x << ", row " << y;
         }
@@ -44,7 +45,7 @@ TEST(PassOrder, RowsAsPublished)
         {7, {63, 31, 55, 23, 61, 29, 53, 21}},
     };
     for (const auto &[row, values] : rows) {
-        for (int x = 0; x < 8; ++x)
+        for (int x = 0; x < kBlockSize; ++x)
             EXPECT_EQ(PassOrder[Cell(x, row)], values[static_cast<std::size_t>(x)])
                 << "row " << row << ", column " << x;
     }
@@ -62,8 +63,8 @@ TEST(PassOrder, PassesVisitOffsetsInDitherOrder)
     };
     for (const Step &step : steps) {
         const int cell = CellOfPass(step.pass);
-        EXPECT_EQ(cell % 8, step.x) << "pass " << step.pass;
-        EXPECT_EQ(cell / 8, step.y) << "pass " << step.pass;
+        EXPECT_EQ(cell % kBlockSize, step.x) << "pass " << step.pass;
+        EXPECT_EQ(cell / kBlockSize, step.y) << "pass " << step.pass;
     }
 }
 
@@ -72,29 +73,30 @@ TEST(PassOrder, PassesVisitOffsetsInDitherOrder)
 class PassCoverage : public ScreenOnTestBuffer
 {
 protected:
-    void FillWithMarker() { std::fill(buffer_.begin(), buffer_.end(), CColor(1, 2, 3, 4)); }
+    const CColor kMarker = CColor(1, 2, 3, 4);
+
+    void FillWithMarker() { std::fill(buffer_.begin(), buffer_.end(), kMarker); }
     bool Written(int x, int y) const
     {
-        const CColor &c = buffer_[static_cast<std::size_t>(x + y * kWidth)];
-        return !(c.r == 1 && c.g == 2 && c.b == 3 && c.a == 4);
+        return buffer_[static_cast<std::size_t>(x + y * kWindowWidth)] != kMarker;
     }
 };
 
 TEST_F(PassCoverage, SixtyFourPassesStoreEveryPixelExactlyOnce)
 {
-    std::vector<int> writes(kWidth * kHeight, 0);
-    for (int pass = 0; pass < 64; ++pass) {
+    std::vector<int> writes(kWindowPixels, 0);
+    for (int pass = 0; pass < kPassCount; ++pass) {
         const int cell = CellOfPass(pass);
-        const int xOffset = cell % 8;
-        const int yOffset = cell / 8;
+        const int xOffset = cell % kBlockSize;
+        const int yOffset = cell / kBlockSize;
         FillWithMarker();
         RenderPass(xOffset, yOffset);
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const bool inSubGrid = x % 8 == xOffset && y % 8 == yOffset;
+        for (int y = 0; y < kWindowHeight; ++y) {
+            for (int x = 0; x < kWindowWidth; ++x) {
+                const bool inSubGrid = x % kBlockSize == xOffset && y % kBlockSize == yOffset;
                 ASSERT_EQ(Written(x, y), inSubGrid)
                     << "pass (" << xOffset << ", " << yOffset << ") at (" << x << ", " << y << ")";
-                writes[static_cast<std::size_t>(x + y * kWidth)] += Written(x, y) ? 1 : 0;
+                writes[static_cast<std::size_t>(x + y * kWindowWidth)] += Written(x, y) ? 1 : 0;
             }
         }
     }

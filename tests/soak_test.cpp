@@ -43,12 +43,9 @@ TEST_F(Soak, ThirtyRunsClosedAtRandomMomentsAllEndCleanly)
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
 
         x_->SendDeleteWindow(window_);
-        ASSERT_TRUE(program_->WaitForExit(kExitDeadline))
-            << "run " << run << " hangs (" << (waiting ? "waiting" : "refining")
-            << ", closed after " << pauseMs << " ms)";
-        EXPECT_EQ(program_->TerminatingSignal(), 0) << "run " << run << " crashed";
-        EXPECT_EQ(program_->ExitStatus(), 0) << "run " << run;
-        EXPECT_EQ(program_->Output(), "") << "run " << run;
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(
+            "run " + std::to_string(run) + " (" + (waiting ? "waiting" : "refining") +
+            ", closed after " + std::to_string(pauseMs) + " ms):"));
     }
 }
 

@@ -27,7 +27,17 @@ TEST_F(FinishedWindow, ShowsThePicturePixelForPixel)
     ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &frame, int) { last = frame; }))
         << "the finished picture never appeared; " << FirstDifference(last);
 
-    for (const KnownWindowPixel &k : kKnownWindowPixels)
+    // A few points known without the pass: they pin the colour bytes and the
+    // column whose real part only extended precision keeps.
+    struct Known {
+        int x, y;
+        std::uint32_t rgb;
+    };
+    const Known known[] = {
+        {0, 0, 0x020281},     {100, 100, 0x030381}, {639, 479, 0x020281},
+        {320, 240, 0x000000}, {432, 80, 0x2f2f97},  {432, 400, 0x2f2f97},
+    };
+    for (const Known &k : known)
         EXPECT_EQ(Hex(last.At(k.x, k.y)), Hex(k.rgb)) << "pixel (" << k.x << ", " << k.y << ")";
 }
 
@@ -73,10 +83,7 @@ TEST_F(Closing, DuringTheRefinementEndsBeforeThePictureIsComplete)
         return false;
     });
     EXPECT_LT(mostPasses, 64) << "the refinement went on after the close request";
-    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was ignored";
-    EXPECT_EQ(program_->TerminatingSignal(), 0);
-    EXPECT_EQ(program_->ExitStatus(), 0);
-    EXPECT_EQ(program_->Output(), "");
+    ExpectCleanExit("after the close request:");
 }
 
 TEST_F(Closing, AfterThePictureEndsTheProgramWhateverItsArguments)
@@ -85,10 +92,7 @@ TEST_F(Closing, AfterThePictureEndsTheProgramWhateverItsArguments)
     ASSERT_TRUE(WaitForFinishedPicture()) << "the arguments changed the picture";
 
     x_->SendDeleteWindow(window_);
-    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was ignored";
-    EXPECT_EQ(program_->TerminatingSignal(), 0);
-    EXPECT_EQ(program_->ExitStatus(), 0);
-    EXPECT_EQ(program_->Output(), "");
+    ExpectCleanExit("after the close request:");
 }
 
 // One event is taken each 50 ms turn, so every event queued ahead of the
@@ -134,8 +138,7 @@ TEST_F(Exposure, PictureComesBackAfterAnotherWindowCoveredIt)
     EXPECT_TRUE(WaitForPictureRestored(last))
         << "the picture did not come back: " << FirstDifference(last);
     x_->SendDeleteWindow(window_);
-    ASSERT_TRUE(program_->WaitForExit(kExitDeadline));
-    EXPECT_EQ(program_->ExitStatus(), 0);
+    ExpectCleanExit();
 }
 
 }  // namespace

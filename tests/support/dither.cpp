@@ -1,5 +1,7 @@
 #include "support/dither.h"
 
+#include "support/window.h"
+
 int DitherValue(int x, int y)
 {
     const int d = x ^ y;
@@ -9,9 +11,8 @@ int DitherValue(int x, int y)
 
 int CellOfDitherPass(int pass)
 {
-    constexpr int kBlock = 8;
-    for (int cell = 0; cell < kBlock * kBlock; ++cell) {
-        if (DitherValue(cell % kBlock, cell / kBlock) == pass)
+    for (int cell = 0; cell < kPassCount; ++cell) {
+        if (DitherValue(cell % kBlockSize, cell / kBlockSize) == pass)
             return cell;
     }
     return -1;

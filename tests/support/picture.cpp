@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kBlock = 8;
-constexpr int kCells = kBlock * kBlock;
 constexpr std::uint32_t kBlack = 0;
 
 std::vector<std::uint32_t> ComputeFinishedPicture()
@@ -31,8 +29,8 @@ CellState StateOfCell(const Capture &frame, int cell)
     const std::vector<std::uint32_t> &finished = FinishedPicture();
     bool allDrawn = true;
     bool allBlack = true;
-    for (int y = cell / kBlock; y < kWindowHeight; y += kBlock) {
-        for (int x = cell % kBlock; x < kWindowWidth; x += kBlock) {
+    for (int y = cell / kBlockSize; y < kWindowHeight; y += kBlockSize) {
+        for (int x = cell % kBlockSize; x < kWindowWidth; x += kBlockSize) {
             const std::uint32_t shown = frame.At(x, y);
             allDrawn =
                 allDrawn && shown == finished[static_cast<std::size_t>(x + y * kWindowWidth)];
@@ -48,10 +46,10 @@ CellState StateOfCell(const Capture &frame, int cell)
 
 std::vector<CColor> RenderWholePicture()
 {
-    std::vector<CColor> buffer(kWindowWidth * kWindowHeight);
+    std::vector<CColor> buffer(kWindowPixels);
     const ScreenOnBuffer onBuffer(buffer.data(), kWindowWidth, kWindowHeight);
-    for (int cell = 0; cell < kCells; ++cell)
-        RenderPass(cell % kBlock, cell / kBlock);
+    for (int cell = 0; cell < kPassCount; ++cell)
+        RenderPass(cell % kBlockSize, cell / kBlockSize);
     return buffer;
 }
 
@@ -67,9 +65,9 @@ int PassesShown(const Capture &frame)
         return -1;
     // Passes 0 .. k-1 drawn, k .. 63 still black, and nothing else.
     int passes = 0;
-    while (passes < kCells && StateOfCell(frame, CellOfDitherPass(passes)) == CellState::Drawn)
+    while (passes < kPassCount && StateOfCell(frame, CellOfDitherPass(passes)) == CellState::Drawn)
         ++passes;
-    for (int pass = passes; pass < kCells; ++pass) {
+    for (int pass = passes; pass < kPassCount; ++pass) {
         if (StateOfCell(frame, CellOfDitherPass(pass)) != CellState::Black)
             return -1;
     }
@@ -80,10 +78,10 @@ bool ShowsEverySubGrid(const Capture &frame)
 {
     if (frame.width != kWindowWidth || frame.height != kWindowHeight)
         return false;
-    for (int cell = 0; cell < kCells; ++cell) {
+    for (int cell = 0; cell < kPassCount; ++cell) {
         bool drawn = false;
-        for (int y = cell / kBlock; y < kWindowHeight && !drawn; y += kBlock) {
-            for (int x = cell % kBlock; x < kWindowWidth && !drawn; x += kBlock)
+        for (int y = cell / kBlockSize; y < kWindowHeight && !drawn; y += kBlockSize) {
+            for (int x = cell % kBlockSize; x < kWindowWidth && !drawn; x += kBlockSize)
                 drawn = frame.At(x, y) != kBlack;
         }
         if (!drawn)

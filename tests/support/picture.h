@@ -4,26 +4,11 @@
 #define CORVELLASYNE_TESTS_PICTURE_H
 
 #include "screen.h"
+#include "support/window.h"
 #include "support/xsession.h"
 
 #include <cstdint>
 #include <vector>
-
-constexpr char kWindowTitle[] = "Corvellasyne";
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
-
-// A few pixels of the finished window worked out without the pass, 0x00RRGGBB:
-// they pin the colour bytes and the column whose real part only extended
-// precision keeps.
-struct KnownWindowPixel {
-    int x, y;
-    std::uint32_t rgb;
-};
-constexpr KnownWindowPixel kKnownWindowPixels[] = {
-    {0, 0, 0x020281},     {100, 100, 0x030381}, {639, 479, 0x020281},
-    {320, 240, 0x000000}, {432, 80, 0x2f2f97},  {432, 400, 0x2f2f97},
-};
 
 // All 64 passes of the program's pass, run into a buffer of their own.
 std::vector<CColor> RenderWholePicture();

@@ -62,3 +62,11 @@ bool ProgramInXServer::WaitForPictureRestored(Capture &last)
     return WaitForFrame(kRepaintDeadline, std::chrono::milliseconds(20), last,
                         [](const Capture &frame) { return FirstDifference(frame).empty(); });
 }
+
+void ProgramInXServer::ExpectCleanExit(const std::string &what)
+{
+    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << what << " the program did not end";
+    EXPECT_EQ(program_->TerminatingSignal(), 0) << what;
+    EXPECT_EQ(program_->ExitStatus(), 0) << what;
+    EXPECT_EQ(program_->Output(), "") << what;
+}

@@ -43,6 +43,9 @@ protected:
     bool WaitForFinishedPicture();
     // Captures until the frame matches the finished picture exactly.
     bool WaitForPictureRestored(Capture &last);
+    // The program ends by itself, as a closed window ends it: status 0, no
+    // signal, nothing printed. `what` names the run in a failure message.
+    void ExpectCleanExit(const std::string &what = "");
 
     void Start(const std::vector<std::string> &arguments, const std::vector<std::string> &wrapper);
     // Captures, `pause` apart, until `accept(frame)` holds (WatchWindow).

@@ -5,6 +5,7 @@
 
 #include "screen.h"
 #include "support/screen_buffer.h"
+#include "support/window.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,10 @@
 class ScreenOnTestBuffer : public ::testing::Test
 {
 protected:
-    static constexpr int kWidth = 640;
-    static constexpr int kHeight = 480;
-
-    std::vector<CColor> buffer_ = std::vector<CColor>(kWidth * kHeight);
+    std::vector<CColor> buffer_ = std::vector<CColor>(kWindowPixels);
 
 private:
-    const ScreenOnBuffer onBuffer_{buffer_.data(), kWidth, kHeight};
+    const ScreenOnBuffer onBuffer_{buffer_.data(), kWindowWidth, kWindowHeight};
 };
 
 #endif

@@ -13,6 +13,8 @@
 // Exit status 0 when the check holds; otherwise 1, with what was seen (the
 // first pixel that differs) on standard error. PID's exit status is for the
 // caller to check.
+#include "support/colour.h"
+#include "support/known_pixels.h"
 #include "support/picture.h"
 #include "support/process.h"
 #include "support/watch.h"
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,10 +115,13 @@ bool CheckFinished(XSession &x, pid_t pid, const std::vector<std::string> &close
                      frame.pixels.empty() ? "none" : FirstDifference(frame).c_str());
         return false;
     }
-    for (const KnownWindowPixel &known : kKnownWindowPixels) {
-        if (frame.At(known.x, known.y) != known.rgb) {
-            std::fprintf(stderr, "pixel (%d, %d) shows 0x%06x, expected 0x%06x\n", known.x, known.y,
-                         frame.At(known.x, known.y), known.rgb);
+    // The whole frame equals this machine's picture; the pixels known without
+    // the pass catch a fault that both share.
+    for (const KnownPixel &known : KnownPixels()) {
+        const CColor shown(0xff000000U | frame.At(known.x, known.y));
+        if (shown != known.colour) {
+            std::cerr << "pixel (" << known.x << ", " << known.y << ") shows " << shown
+                      << ", expected " << known.colour << " (" << known.why << ")\n";
             return false;
         }
     }
