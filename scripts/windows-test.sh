@@ -48,8 +48,10 @@ cleanup() {
             kill "$pid" 2>/dev/null || true
         fi
     done
+    # Every wine process of this prefix, and then its wineserver, gone.
     if [ -d "$WINEPREFIX" ]; then
         timeout 30 "$wineserver" -k 2>/dev/null || true
+        timeout 30 "$wineserver" -w 2>/dev/null || true
     fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
@@ -58,6 +60,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# Interrupted or stopped by CI's time limit: exit, which cleans up.
+trap 'exit 1' INT TERM HUP
 
 # --- SDL2 for Windows ------------------------------------------------------
 
@@ -171,20 +175,25 @@ export DISPLAY
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 for _ in $(seq 300); do
-    if wmctrl -m >/dev/null 2>&1; then
+    if wmctrl -m >/dev/null 2>&1 || ! kill -0 "$openbox_pid" 2>/dev/null; then
         break
     fi
     sleep 0.1
 done
+if ! wmctrl -m >/dev/null 2>&1; then
+    cat "$work/openbox.log"
+    echo "FAIL: openbox did not start"
+    exit 1
+fi
 timeout 300 wine wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
 timeout 300 "$wineserver" -w
 
-# Starts the program under wine in the background: program_pid and its
-# output in $work/out.
+# Starts the program under wine in the background, stopped after `limit`
+# seconds: program_pid and its output in $work/out.
 start_program() {
-    local exe=$1
-    shift
-    timeout 600 env "$@" wine "$exe" >"$work/out" 2>"$work/wine.log" &
+    local limit=$1 exe=$2
+    shift 2
+    timeout "$limit" env "$@" wine "$exe" >"$work/out" 2>"$work/wine.log" &
     program_pid=$!
 }
 
@@ -202,7 +211,7 @@ check_windows() {
     shift 2
     local phase status
     for phase in finished refining; do
-        start_program "$exe" "$@"
+        start_program 600 "$exe" "$@"
         if timeout 600 "$check_window" "$phase" "$DISPLAY" "$program_pid" wmctrl -c Corvellasyne; then
             if [ "$phase" = finished ]; then
                 pass "$what: the finished picture equals the Linux picture in every pixel"
@@ -227,7 +236,8 @@ check_windows() {
 check_failure() {
     local what=$1 exe=$2 line=$3
     shift 3
-    start_program "$exe" "$@"
+    # It fails in SDL_Init or at the renderer, within seconds of starting.
+    start_program 120 "$exe" "$@"
     local status output
     wait_for_program
     output=$(cat "$work/out"; echo x)
