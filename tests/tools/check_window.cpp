@@ -175,6 +175,9 @@ bool CheckRefining(XSession &x, pid_t pid, const std::vector<std::string> &close
 
 int main(int argc, char **argv)
 {
+    // What was seen (standard output) and what went wrong (standard error)
+    // reach the log in the order they happened.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() < 4 || (arguments[0] != "finished" && arguments[0] != "refining")) {
         std::fprintf(stderr, "usage: %s finished|refining DISPLAY PID CLOSE-COMMAND...\n", argv[0]);
