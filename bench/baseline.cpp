@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "baseline.h"
 
 void DrawPictureByHand(std::uint32_t *pixels)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick for the program's own pass and for its pace: the same
 // picture, written by hand with plain doubles and no classes. The
 // benchmark's frame and the plain SDL program both draw with these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hand-written yardstick must draw exactly the program's picture, or
 // comparing their speed means nothing.
 #include <gtest/gtest.h>

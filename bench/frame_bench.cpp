@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user waits for beyond the pauses: computing the picture and
 // presenting a frame.
 //
@@ -10,9 +11,9 @@
 // Run scripts/bench.sh for medians of repetitions.
 #include "baseline.h"
 #include "main.h"
-#include "support/process.h"
-#include "support/screen_buffer.h"
+#include "support/screen_on_buffer.h"
 #include "support/window.h"
+#include "support/xvfb_server.h"
 
 #include <benchmark/benchmark.h>
 

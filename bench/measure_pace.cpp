@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the user waits beyond the pauses: runs the real program and the
 // plain SDL program of plain_program.cpp (the same passes and pauses, no
 // classes) in one Xvfb, taking turns, and reports for each, as medians, the
@@ -13,6 +14,7 @@
 #include "support/process.h"
 #include "support/watch.h"
 #include "support/xsession.h"
+#include "support/xvfb_server.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick for the pace of the real program: the same window, passes,
 // pauses and event handling, written straight onto SDL in one file with
 // plain doubles and no classes. measure_pace runs the two side by side;

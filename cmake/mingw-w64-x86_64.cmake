@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building for 64-bit Windows with Debian's mingw-w64 (the posix
 # threading variant, g++-mingw-w64-x86-64-posix):
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures what the program adds to its pauses, in a Release build:
 #  - the benchmark: the whole picture by the program's pass (BM_Frame) and
 #    by hand (BM_FrameBaseline), and one presentation of the full buffer in

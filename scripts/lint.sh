@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Static checks: the code must be formatted as .clang-format says and clean
 # under .clang-tidy and cppcheck. Exits non-zero at the first that is not.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the other scripts: installs the Debian packages a step needs
 # and that this machine lacks, saying which and why.
 
@@ -41,3 +42,8 @@ BUILD_PACKAGES=(cmake make g++ libsdl2-dev libgl1-mesa-dri)
 # memory check of a whole run, and dpkg-dev and file, with which CPack works
 # out the Debian package's dependencies.
 TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb valgrind dpkg-dev file)
+# The package checks read the Debian package as a distribution would:
+# lintian, desktop-file-validate (desktop-file-utils), appstreamcli
+# (appstream), hardening-check (devscripts), and groff and mandoc for the
+# manual page.
+TEST_PACKAGES+=(lintian desktop-file-utils appstream devscripts groff-base mandoc)

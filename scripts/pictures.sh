@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Regenerates the README's pictures from the real program in Xvfb:
 # docs/finished.png (the finished window), docs/refinement.gif (the passes as
 # they come) and docs/refinement-strip.png (after 1, 4, 16 and 64 passes).

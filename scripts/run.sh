@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Corvellasyne and runs it on this desktop. Arguments are passed on
 # (the program ignores them).
 set -euo pipefail

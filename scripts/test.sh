@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Corvellasyne with its tests and runs every one of them: the unit
 # tests, the built program's failure lines, and the program in a real X
 # server (the tests start Xvfb themselves; no display is needed).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Corvellasyne for 64-bit Windows with mingw-w64 and checks it under
 # wine, in an Xvfb with openbox of its own: the finished picture against the
 # one this machine's build computes, pixel for pixel; closing the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A complex number of two doubles, just what the Mandelbrot iteration needs.
 #ifndef CORVELLASYNE_COMPLEX_H
 #define CORVELLASYNE_COMPLEX_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "csdl.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's only door to SDL.
 //
 // Every SDL function the program uses is reached through the global `sdl`.

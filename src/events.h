@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's view of SDL's event queue: whether the window was asked to
 // close, whether its contents were lost, and the pause between turns.
 #ifndef CORVELLASYNE_EVENTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Corvellasyne: the Mandelbrot set, refined in 64 passes until the window
 // is full, then shown until the window is closed.
 #include "main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer: the Mandelbrot pass and the table that orders the passes.
 //
 // The picture is computed in 64 interleaved sub-grids, one for each position

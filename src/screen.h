@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window and the picture behind it.
 //
 // `CColor` is one pixel as SDL's ARGB8888 format lays it out on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program's failure path: one line on standard output, status 1.
 #include "support/process.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Polling SDL's real event queue; SDL runs it without any display.
 #include "events.h"
 

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // What `cmake --install` puts into a prefix, and the installed program run
 // in Xvfb. CTest installs into the prefix first (Install.IntoATemporaryPrefix).
-#include "support/session.h"
+#include "support/program_in_x_server.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // From a pixel to its point, its iteration count and its colour.
 #include "main.h"
 #include "support/colour.h"
 #include "support/known_pixels.h"
-#include "support/test_buffer.h"
+#include "support/screen_on_test_buffer.h"
 
 #include <gtest/gtest.h>
 

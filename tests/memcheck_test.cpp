@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // A whole run under valgrind's memcheck in a real X server: refinement,
 // waiting, close request. Reports from other libraries are suppressed in
 // sanitizers/valgrind.supp; anything left is the program's own.
-#include "support/session.h"
+#include "support/program_in_x_server.h"
 
 #include <unistd.h>
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a configured build folder and reads it:
-# the program, the desktop entry and the manual page are in it, and its
-# Depends names SDL2's runtime library.
-#   package_test.sh BUILD-FOLDER OUTPUT-FOLDER
+# SPDX-License-Identifier: MIT
+# Builds the Debian package from a configured build folder and reads it as a
+# distribution would: its fields and files, lintian, the desktop entry, the
+# AppStream metadata, the manual page and the program's hardening.
+#   package_test.sh BUILD-FOLDER OUTPUT-FOLDER [hardening-check options | --no-hardening]
+# CXX names the compiler the program was built with (c++ by default).
 set -euo pipefail
 build=$1
 out=$2
+shift 2
 rm -rf "$out"
 mkdir -p "$out"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 || {
@@ -16,20 +19,149 @@ package=$(ls "$out"/corvellasyne_*.deb)
 echo "package: $package"
 
 failed=0
+fail() {
+    echo "FAIL: $1"
+    failed=1
+}
 check() {
     if ! grep -q -- "$2" <<<"$3"; then
-        echo "FAIL: $1 (looked for '$2')"
-        failed=1
+        fail "$1 (looked for '$2')"
     else
         echo "ok: $1"
     fi
 }
-fields=$(dpkg-deb -f "$package" Package Depends)
+# Runs a checker; it passes when it succeeds and prints nothing.
+silent() {
+    local what=$1
+    shift
+    local said
+    if ! said=$("$@" 2>&1) || [ -n "$said" ]; then
+        fail "$what"
+        echo "$said"
+    else
+        echo "ok: $what"
+    fi
+}
+
+fields=$(dpkg-deb -f "$package" Package Version Section Maintainer Depends)
 contents=$(dpkg-deb -c "$package")
 echo "$fields"
+echo "$contents"
+version=$(dpkg-deb -f "$package" Version)
 check "the package is named corvellasyne" "^Package: corvellasyne$" "$fields"
 check "Depends names SDL2's runtime library" "^Depends: .*libsdl2-2\.0-0" "$fields"
+check "the section is graphics" "^Section: graphics$" "$fields"
+check "the maintainer is Name <address>" "^Maintainer: [^<]*[^ <] <[^@> ]*@[^> ]*>$" "$fields"
 check "the program is in /usr/bin" " \./usr/bin/corvellasyne$" "$contents"
 check "the desktop entry" " \./usr/share/applications/corvellasyne\.desktop$" "$contents"
-check "the manual page" " \./usr/share/man/man6/corvellasyne\.6" "$contents"
+check "the manual page, compressed" " \./usr/share/man/man6/corvellasyne\.6\.gz$" "$contents"
+check "the machine-readable copyright" " \./usr/share/doc/corvellasyne/copyright$" "$contents"
+check "the changelog, compressed" " \./usr/share/doc/corvellasyne/changelog\.gz$" "$contents"
+metainfo=usr/share/metainfo/org.corvellasyne.corvellasyne.metainfo.xml
+check "the AppStream metadata" " \./${metainfo//./\\.}$" "$contents"
+for size in 16 32 48 64 128 256; do
+    check "the icon at ${size}x${size}" \
+        " \./usr/share/icons/hicolor/${size}x${size}/apps/corvellasyne\.png$" "$contents"
+done
+
+# lintian: no error and no warning. Its informational and pedantic notes are
+# shown for whoever reads the log, but do not fail the package. It exits 2
+# on an error or warning and 1 when it could not read the package at all.
+status=0
+said=$(lintian --fail-on error,warning --pedantic --info --display-experimental "$package" 2>&1) ||
+    status=$?
+said=$(grep -v 'running with root privileges' <<<"$said" || true)
+echo "$said"
+if [ $status -ne 0 ] || grep -q '^[EW]: ' <<<"$said"; then
+    fail "lintian reports errors or warnings (exit status $status)"
+else
+    echo "ok: lintian: no error, no warning"
+fi
+
+root=$out/root
+dpkg-deb -x "$package" "$root"
+# Each icon is a picture of the size its folder names: a theme scales none.
+for size in 16 32 48 64 128 256; do
+    check "the icon at ${size}x${size} is a PNG of that size" "PNG image data, $size x $size," \
+        "$(file -b "$root/usr/share/icons/hicolor/${size}x${size}/apps/corvellasyne.png")"
+done
+entry=$root/usr/share/applications/corvellasyne.desktop
+silent "desktop-file-validate" desktop-file-validate "$entry"
+# Menus find the icon by this name; docks match the window's WM_CLASS to
+# StartupWMClass; software centres find the entry through the metadata.
+check "the desktop entry names the icon" "^Icon=corvellasyne$" "$(cat "$entry")"
+check "the desktop entry names the window's class" "^StartupWMClass=corvellasyne$" "$(cat "$entry")"
+check "the AppStream metadata launches the desktop entry" \
+    '<launchable type="desktop-id">corvellasyne.desktop</launchable>' "$(cat "$root/$metainfo")"
+check "the AppStream metadata provides the program" "<binary>corvellasyne</binary>" \
+    "$(cat "$root/$metainfo")"
+said=$(appstreamcli validate --no-net --pedantic "$root/$metainfo" 2>&1) ||
+    { fail "appstreamcli validate"; }
+echo "$said"
+if grep -q '^[EWIP]: ' <<<"$said"; then
+    fail "appstreamcli validate has remarks"
+else
+    echo "ok: appstreamcli validate"
+fi
+manual=$out/corvellasyne.6
+gzip -dc "$root/usr/share/man/man6/corvellasyne.6.gz" >"$manual"
+silent "groff -man -ww -z" groff -man -ww -z "$manual"
+silent "mandoc -Tlint" mandoc -Tlint "$manual"
+
+# The version and the date come from CMake's project(); the history files
+# are written by hand and must have an entry for the version being packaged.
+check "the manual page names the version" "^\.TH CORVELLASYNE 6 \"[0-9-]*\" \"corvellasyne $version\"" \
+    "$(cat "$manual")"
+release_date=$(sed -n 's/^\.TH [^"]*"\([0-9-]*\)".*/\1/p' "$manual")
+check "the changelog's newest entry is this version" "^corvellasyne ($version) " \
+    "$(gzip -dc "$root/usr/share/doc/corvellasyne/changelog.gz" | head -1)"
+check "the AppStream metadata's newest release is this version, on the manual page's date" \
+    "<release version=\"$version\" date=\"$release_date\">" \
+    "$(grep -m1 '<release ' "$root/$metainfo")"
+
+program=$root/usr/bin/corvellasyne
+if grep -q ' \.comment ' <<<"$(readelf -S "$program")"; then
+    fail "the program still has a .comment section"
+else
+    echo "ok: the program has no .comment section"
+fi
+if [ "${1:-}" = --no-hardening ]; then
+    echo "skipped: hardening-check (this build type is not hardened)"
+else
+    options=("$@")
+    # The linker marks a program as built for control-flow protection only
+    # when every object in it is, start-up files included; where the C
+    # library's are not (Debian 12), no program on the system can be.
+    startup=$("${CXX:-c++}" -print-file-name=Scrt1.o 2>/dev/null || true)
+    if [ -f "$startup" ] && ! grep -q 'x86 feature: IBT, SHSTK' <<<"$(readelf -n "$startup")"; then
+        echo "note: $startup has no control-flow protection marking: not required of the program"
+        options+=(--nocfprotection)
+        # Our own code is still built for it: on x86-64 every function an
+        # indirect branch may reach, main among them, starts with endbr64.
+        built=$build/corvellasyne
+        if grep -q 'Machine: *Advanced Micro Devices X86-64' <<<"$(readelf -h "$built")"; then
+            if grep -q endbr64 <<<"$(objdump -d --disassemble=main "$built")"; then
+                echo "ok: the program's own code is built with control-flow protection"
+            else
+                fail "the program's main does not start with endbr64 (no -fcf-protection)"
+            fi
+        fi
+    fi
+    # printf is the one call of the program's that glibc checks, and its
+    # headers fortify it in C++ only through GCC's __va_arg_pack: with a
+    # compiler that lacks it (clang) there is nothing fortified to find.
+    probe=$out/fortify_probe
+    printf '#include <cstdio>\nint main(int argc, char **) { std::printf("%%d\\n", argc); }\n' \
+        >"$probe.cpp"
+    if "${CXX:-c++}" -O2 -D_FORTIFY_SOURCE=2 -c "$probe.cpp" -o "$probe.o" &&
+        ! grep -q __printf_chk <<<"$(nm "$probe.o")"; then
+        echo "note: ${CXX:-c++} does not fortify printf in C++ here: not required of the program"
+        options+=(--nofortify)
+    fi
+    if hardening-check "${options[@]}" "$program"; then
+        echo "ok: hardening-check ${options[*]}"
+    else
+        fail "hardening-check ${options[*]}"
+    fi
+fi
 exit $failed

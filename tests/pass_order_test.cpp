@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // The order of the passes and the sub-grids they cover.
 #include "main.h"
 #include "support/colour.h"
 #include "support/dither.h"
-#include "support/test_buffer.h"
+#include "support/screen_on_test_buffer.h"
 
 #include <gtest/gtest.h>
 

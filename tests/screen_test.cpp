@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The packed colour and the screen's buffer, on SDL's own software renderer
 // in a window of SDL's "dummy" video driver: no display needed.
 #include "screen.h"

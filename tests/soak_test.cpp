@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // Thirty runs in one X server, each closed at a random moment of the
 // refinement or of the wait: every one must end with status 0 and print
 // nothing. The seed is printed, and CORVELLASYNE_SOAK_SEED repeats a run.
-#include "support/session.h"
+#include "support/program_in_x_server.h"
 
 #include <cstdlib>
 #include <random>

@@ -1,22 +1,16 @@
+// SPDX-License-Identifier: MIT
 // The program as a user sees it: a real window in a real X server, read
 // back pixel by pixel, and closed the way a desktop closes it.
-#include "support/session.h"
+#include "support/colour.h"
+#include "support/known_pixels.h"
+#include "support/program_in_x_server.h"
 
 #include <algorithm>
-#include <iomanip>
-#include <sstream>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Hex(std::uint32_t pixel)
-{
-    std::ostringstream text;
-    text << "0x" << std::hex << std::setw(6) << std::setfill('0') << pixel;
-    return text.str();
-}
 
 using FinishedWindow = ProgramInXServer;
 
@@ -27,18 +21,9 @@ TEST_F(FinishedWindow, ShowsThePicturePixelForPixel)
     ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &frame, int) { last = frame; }))
         << "the finished picture never appeared; " << FirstDifference(last);
 
-    // A few points known without the pass: they pin the colour bytes and the
-    // column whose real part only extended precision keeps.
-    struct Known {
-        int x, y;
-        std::uint32_t rgb;
-    };
-    const Known known[] = {
-        {0, 0, 0x020281},     {100, 100, 0x030381}, {639, 479, 0x020281},
-        {320, 240, 0x000000}, {432, 80, 0x2f2f97},  {432, 400, 0x2f2f97},
-    };
-    for (const Known &k : known)
-        EXPECT_EQ(Hex(last.At(k.x, k.y)), Hex(k.rgb)) << "pixel (" << k.x << ", " << k.y << ")";
+    for (const KnownPixel &known : KnownPixels())
+        EXPECT_EQ(last.ColourAt(known.x, known.y), known.colour)
+            << "pixel (" << known.x << ", " << known.y << "): " << known.why;
 }
 
 TEST_F(FinishedWindow, FillsInEverywhereAtOnceInDitherOrder)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/colour.h"
 
 bool operator==(const CColor &left, const CColor &right)

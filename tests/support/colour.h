@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Comparing colours in the tests: component by component, whatever the
 // machine's byte order, and printed as (r, g, b, a) when a check fails.
 #ifndef CORVELLASYNE_TESTS_COLOUR_H

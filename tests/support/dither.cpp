@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/dither.h"
 
 #include "support/window.h"

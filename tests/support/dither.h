@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8 x 8 ordered-dither matrix, worked out from its definition so that
 // the tests need not trust the program's own table.
 #ifndef CORVELLASYNE_TESTS_DITHER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/known_pixels.h"
 
 const std::vector<KnownPixel> &KnownPixels()

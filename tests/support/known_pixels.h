@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixels whose colours are known without running the pass: they pin the
 // colour ramp, the corners, the inside of the set and column 432, whose
 // real part only a point computed wider than a double keeps.

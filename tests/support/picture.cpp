@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "support/picture.h"
 
 #include "support/dither.h"
-#include "support/screen_buffer.h"
+#include "support/screen_on_buffer.h"
 
 #include "main.h"
 
@@ -18,7 +19,7 @@ std::vector<std::uint32_t> ComputeFinishedPicture()
     std::vector<std::uint32_t> picture;
     picture.reserve(buffer.size());
     for (const CColor &c : buffer)
-        picture.push_back((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b);
+        picture.push_back(ShownPixel(c));
     return picture;
 }
 

@@ -1,13 +1,15 @@
+// SPDX-License-Identifier: MIT
 // What the program must show, computed by the program's own pass, and how
 // far a captured frame has got.
 #ifndef CORVELLASYNE_TESTS_PICTURE_H
 #define CORVELLASYNE_TESTS_PICTURE_H
 
 #include "screen.h"
+#include "support/capture.h"
 #include "support/window.h"
-#include "support/xsession.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // All 64 passes of the program's pass, run into a buffer of their own.

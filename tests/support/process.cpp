@@ -1,7 +1,7 @@
-#include "process.h"
+// SPDX-License-Identifier: MIT
+#include "support/process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -30,7 +30,7 @@ std::string NewOutputFile()
 
 [[noreturn]] void ExecChild(const std::string &path, const std::vector<std::string> &arguments,
                             const std::vector<EnvironmentChange> &environment,
-                            const std::string &outputPath, int keepFd, bool captureErrors)
+                            const std::string &outputPath, int keepOpenFd, bool captureErrors)
 {
     // Ends the child with the test, even if the test dies without cleaning up.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -46,8 +46,8 @@ std::string NewOutputFile()
         dup2(in, STDIN_FILENO);
         close(in);
     }
-    if (keepFd >= 0)
-        fcntl(keepFd, F_SETFD, 0);
+    if (keepOpenFd >= 0)
+        fcntl(keepOpenFd, F_SETFD, 0);
     for (const EnvironmentChange &change : environment) {
         if (change.unset)
             unsetenv(change.name.c_str());
@@ -66,7 +66,7 @@ std::string NewOutputFile()
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
-                           const std::vector<EnvironmentChange> &environment, int inheritFd,
+                           const std::vector<EnvironmentChange> &environment, int keepOpenFd,
                            bool captureErrors)
     : outputPath_(NewOutputFile())
 {
@@ -74,7 +74,7 @@ ChildProcess::ChildProcess(const std::string &path, const std::vector<std::strin
     // cppcheck-suppress useInitializationList
     pid_ = fork();
     if (pid_ == 0)
-        ExecChild(path, arguments, environment, outputPath_, inheritFd, captureErrors);
+        ExecChild(path, arguments, environment, outputPath_, keepOpenFd, captureErrors);
 }
 
 ChildProcess::~ChildProcess()
@@ -137,41 +137,4 @@ std::string ReadWholeFile(const std::string &path)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-XvfbServer::XvfbServer()
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return;
-    // A black root window: a pixel the program has not drawn reads as black,
-    // not as the server's default weave. Xvfb's complaints about the display
-    // numbers other servers hold stay in its own output.
-    process_ = std::make_unique<ChildProcess>(
-        "Xvfb",
-        std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp", "-br", "-noreset"},
-        std::vector<EnvironmentChange>{}, fds[1], true);
-    close(fds[1]);
-
-    // Xvfb writes the number of the display it chose, and a newline, once it
-    // accepts connections.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string number;
-    pollfd ready{fds[0], POLLIN, 0};
-    while (std::chrono::steady_clock::now() < end) {
-        if (poll(&ready, 1, 100) <= 0)
-            continue;
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1)
-            break;
-        if (c == '\n') {
-            display_ = ":" + number;
-            break;
-        }
-        number += c;
-    }
-    close(fds[0]);
-    if (display_.empty())
-        std::fprintf(stderr, "Xvfb did not start:\n%s\n", process_->Output().c_str());
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A child process for the tests: the built program, or a server it needs.
 //
 // The child's standard output goes to a file of its own, so the test can read
@@ -11,7 +12,6 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,11 +25,11 @@ struct EnvironmentChange {
 class ChildProcess
 {
 public:
-    // `inheritFd`, if not -1, stays open in the child across exec. With
+    // `keepOpenFd`, if not -1, stays open in the child across exec. With
     // `captureErrors` the child's standard error joins its output file
     // instead of the test's own.
     ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
-                 const std::vector<EnvironmentChange> &environment = {}, int inheritFd = -1,
+                 const std::vector<EnvironmentChange> &environment = {}, int keepOpenFd = -1,
                  bool captureErrors = false);
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
@@ -59,18 +59,5 @@ private:
 
 // The whole contents of a file; empty if it cannot be read.
 std::string ReadWholeFile(const std::string &path);
-
-// Starts Xvfb on a display number it picks itself and stops it again.
-class XvfbServer
-{
-public:
-    XvfbServer();
-    // ":N", or empty if the server could not be started.
-    const std::string &Display() const { return display_; }
-
-private:
-    std::string display_;
-    std::unique_ptr<ChildProcess> process_;
-};
 
 #endif

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watching the program's window frame by frame, for the tests and the tools
 // that run the program in an X server.
 #ifndef CORVELLASYNE_TESTS_WATCH_H

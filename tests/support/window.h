@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests, the tools and the benchmark know of the program's window
 // and its passes, in one place.
 #ifndef CORVELLASYNE_TESTS_WINDOW_H

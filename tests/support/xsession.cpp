@@ -1,4 +1,5 @@
-#include "xsession.h"
+// SPDX-License-Identifier: MIT
+#include "support/xsession.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test's own X client: it finds the program's window and looks at it
 // and talks to it the way a desktop does.
 #ifndef CORVELLASYNE_TESTS_XSESSION_H
@@ -5,19 +6,10 @@
 
 #include <X11/Xlib.h>
 
+#include "support/capture.h"
+
 #include <chrono>
-#include <cstdint>
 #include <string>
-#include <vector>
-
-// What a window showed: 0x00RRGGBB for each pixel, row-major.
-struct Capture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(x + y * width)]; }
-};
 
 class XSession
 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records the program's refinement as a user sees it, for the README: runs
 // the program in an Xvfb of its own and writes the first frame it sees of
 // every pass count as frame-KK.ppm (KK passes shown), up to the finished
@@ -8,6 +9,7 @@
 #include "support/process.h"
 #include "support/watch.h"
 #include "support/xsession.h"
+#include "support/xvfb_server.h"
 
 #include <chrono>
 #include <cstdio>

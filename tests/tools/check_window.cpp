@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks the window of a program that something else started in an X server,
 // such as the Windows build under wine (scripts/windows-test.sh), against
 // what this machine's own build computes:

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // A fixture that points the global screen at a pixel buffer of the test's
 // own, so the pass can run without any window.
-#ifndef CORVELLASYNE_TESTS_TEST_BUFFER_H
-#define CORVELLASYNE_TESTS_TEST_BUFFER_H
+#ifndef CORVELLASYNE_TESTS_SCREEN_ON_TEST_BUFFER_H
+#define CORVELLASYNE_TESTS_SCREEN_ON_TEST_BUFFER_H
 
 #include "screen.h"
-#include "support/screen_buffer.h"
+#include "support/screen_on_buffer.h"
 #include "support/window.h"
 
 #include <gtest/gtest.h>

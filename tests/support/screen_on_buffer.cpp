@@ -1,4 +1,5 @@
-#include "support/screen_buffer.h"
+// SPDX-License-Identifier: MIT
+#include "support/screen_on_buffer.h"
 
 ScreenOnBuffer::ScreenOnBuffer(CColor *pixels, int width, int height)
     : savedPixels_(screen.pixels), savedWidth_(screen.width), savedHeight_(screen.height)

@@ -1,4 +1,5 @@
-#include "support/session.h"
+// SPDX-License-Identifier: MIT
+#include "support/program_in_x_server.h"
 
 void ProgramInXServer::Launch(const std::vector<std::string> &arguments,
                               const std::vector<std::string> &wrapper)

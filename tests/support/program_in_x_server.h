@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // One run of the built program in an X server of the test's own, and what a
 // test needs to watch it: its window, its frames, its end.
-#ifndef CORVELLASYNE_TESTS_SESSION_H
-#define CORVELLASYNE_TESTS_SESSION_H
+#ifndef CORVELLASYNE_TESTS_PROGRAM_IN_X_SERVER_H
+#define CORVELLASYNE_TESTS_PROGRAM_IN_X_SERVER_H
 
 // GoogleTest before Xlib: Xlib's macros (None, Bool) would break GoogleTest's templates.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "support/process.h"
 #include "support/watch.h"
 #include "support/xsession.h"
+#include "support/xvfb_server.h"
 
 #include <chrono>
 #include <memory>

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Every file in the repository says under which licence it is: an SPDX line
+# in its first line, or its second after a #! or <?xml line. The few files
+# that cannot carry one are named below with the reason; a new kind of file
+# fails here until it has its line or its reason.
+#   licence_test.sh SOURCE-FOLDER
+set -euo pipefail
+cd "$1"
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    echo "not a git checkout: nothing to list"
+    exit 77
+fi
+failed=0
+checked=0
+while IFS= read -r -d '' file; do
+    case $file in
+    LICENSE) continue ;;             # the licence's own text
+    packaging/copyright) continue ;; # names the licence of every file itself
+    packaging/changelog) continue ;; # Debian's changelog format has no comments
+    *.png | *.gif) continue ;;       # pictures: packaging/copyright's "Files: *" covers them
+    *.metainfo.xml) licence=CC0-1.0 ;; # software centres take only free metadata
+    *) licence=MIT ;;
+    esac
+    line=1
+    if head -n 1 "$file" | grep -q '^\(#!\|<?xml \)'; then
+        line=2
+    fi
+    checked=$((checked + 1))
+    if ! sed -n "${line}p" "$file" |
+        grep -q "^\(// \|# \|\.\\\\\" \|<!-- \)SPDX-License-Identifier: $licence\( -->\)\?\$"; then
+        echo "FAIL: $file has no 'SPDX-License-Identifier: $licence' line at its top"
+        failed=1
+    fi
+done < <(git ls-files -z)
+[ $failed -eq 0 ] && echo "ok: all $checked files that can carry one have their SPDX line"
+exit $failed

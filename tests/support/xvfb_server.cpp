@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#include "support/xvfb_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+XvfbServer::XvfbServer()
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    // A black root window: a pixel the program has not drawn reads as black,
+    // not as the server's default weave. Xvfb's complaints about the display
+    // numbers other servers hold stay in its own output.
+    process_ = std::make_unique<ChildProcess>(
+        "Xvfb",
+        std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                 "1024x768x24", "-nolisten", "tcp", "-br", "-noreset"},
+        std::vector<EnvironmentChange>{}, fds[1], true);
+    close(fds[1]);
+
+    // Xvfb writes the number of the display it chose, and a newline, once it
+    // accepts connections.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    while (std::chrono::steady_clock::now() < end) {
+        if (poll(&ready, 1, 100) <= 0)
+            continue;
+        char c = 0;
+        if (read(fds[0], &c, 1) != 1)
+            break;
+        if (c == '\n') {
+            display_ = ":" + number;
+            break;
+        }
+        number += c;
+    }
+    close(fds[0]);
+    if (display_.empty())
+        std::fprintf(stderr, "Xvfb did not start:\n%s\n", process_->Output().c_str());
+}

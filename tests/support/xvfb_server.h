@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// An X server of the tests' own, on a display number it picks itself.
+#ifndef CORVELLASYNE_TESTS_XVFB_SERVER_H
+#define CORVELLASYNE_TESTS_XVFB_SERVER_H
+
+#include "support/process.h"
+
+#include <memory>
+#include <string>
+
+// Starts Xvfb and stops it again when it goes away.
+class XvfbServer
+{
+public:
+    XvfbServer();
+    // ":N", or empty if the server could not be started.
+    const std::string &Display() const { return display_; }
+
+private:
+    std::string display_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+#endif
