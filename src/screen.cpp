@@ -6,7 +6,7 @@
 #include <cstring>
 
 // The buffer is uploaded byte for byte, so a colour must be exactly one
-// ARGB8888 pixel wide.
+// BGRA32 pixel wide.
 static_assert(sizeof(CColor) == 4, "a colour must occupy four bytes");
 
 CScreen screen;
@@ -39,7 +39,10 @@ void CScreen::Init(const char *title, int width, int height)
 
 void CScreen::CreateBuffer()
 {
-    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width,
+    // Named by byte order, as CColor lies in memory: SDL takes it for
+    // ARGB8888 on a little-endian machine and BGRA8888 on a big-endian one,
+    // where ARGB8888 would read the bytes backwards and draw the set blue.
+    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, width,
                                 height);
     const int count = width * height;
     pixels = new CColor[count];

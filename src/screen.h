@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The window and the picture behind it.
 //
-// `CColor` is one pixel as SDL's ARGB8888 format lays it out on a
-// little-endian machine, so the pixel buffer can be handed to SDL as it lies
-// in memory. `CScreen` owns the window, its renderer, one texture and that
+// `CColor` is one pixel as four bytes in memory, blue, green, red, alpha:
+// SDL's BGRA32 format on every machine, so the pixel buffer can be handed to
+// SDL as it lies in memory. `CScreen` owns the window, its renderer, one texture and that
 // buffer; the program draws into the buffer with `SetPixel` and shows it with
 // `Update`.
 #ifndef CORVELLASYNE_SCREEN_H
@@ -16,8 +16,10 @@
 class CColor
 {
 public:
-    // The field order is the byte order in memory: read as one
-    // little-endian 32-bit word the four bytes are 0xAARRGGBB.
+    // The field order is the byte order in memory, whatever the machine's
+    // byte order. Read as one native 32-bit word the four bytes are
+    // 0xAARRGGBB (ARGB8888) on a little-endian machine and 0xBBGGRRAA
+    // (BGRA8888) on a big-endian one; SDL's BGRA32 names them either way.
     std::uint8_t b;
     std::uint8_t g;
     std::uint8_t r;
@@ -25,7 +27,9 @@ public:
 
     CColor();  // opaque black
     CColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha);
-    explicit CColor(std::uint32_t argb);  // alpha in the top byte, blue in the bottom one
+    // The value's alpha is its top byte and its blue the bottom one, as
+    // arithmetic sees them on any machine: 0xFF020281 is (2, 2, 129, 255).
+    explicit CColor(std::uint32_t argb);
 };
 
 class CScreen

@@ -2,6 +2,8 @@
 // The packed colour and the screen's buffer, on SDL's own software renderer
 // in a window of SDL's "dummy" video driver: no display needed.
 #include "screen.h"
+#include "support/colour.h"
+#include "support/window.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +12,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 
 std::array<std::uint8_t, 4> BytesOf(const CColor &colour)
 {
@@ -31,6 +30,9 @@ TEST(CColor, IsOneArgbPixelInMemoryOrderBlueGreenRedAlpha)
     EXPECT_EQ(BytesOf(CColor(0x11, 0x22, 0x33, 0x44)), (Bytes{0x33, 0x22, 0x11, 0x44}));
 }
 
+// The value is arithmetic, not memory: its top byte is alpha and its bottom
+// byte blue on any machine, and the bytes in memory stay blue, green, red,
+// alpha.
 TEST(CColor, PackedValueIsAlphaRedGreenBlueFromTheTop)
 {
     const CColor colour(std::uint32_t{0xFF020281});
@@ -38,23 +40,23 @@ TEST(CColor, PackedValueIsAlphaRedGreenBlueFromTheTop)
     EXPECT_EQ(colour.r, 0x02);
     EXPECT_EQ(colour.g, 0x02);
     EXPECT_EQ(colour.b, 0x81);
-    std::uint32_t word = 0;
-    std::memcpy(&word, &colour, sizeof word);
-    EXPECT_EQ(word, 0xFF020281u) << "the bytes are stored unchanged";
+    EXPECT_EQ(BytesOf(colour), (Bytes{0x81, 0x02, 0x02, 0xFF}));
+    EXPECT_EQ(BytesOf(CColor(std::uint32_t{0x44112233})), (Bytes{0x33, 0x22, 0x11, 0x44}));
 }
 
 // The global screen, set up on a software renderer instead of through Init,
 // which insists on an accelerated one. Close releases it again.
-class ScreenBuffer : public ::testing::Test
+class SoftwareScreen : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen.width = kWidth;
-        screen.height = kHeight;
-        screen.window = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+        screen.width = kWindowWidth;
+        screen.height = kWindowHeight;
+        screen.window =
+            SDL_CreateWindow("test", 0, 0, kWindowWidth, kWindowHeight, SDL_WINDOW_HIDDEN);
         ASSERT_NE(screen.window, nullptr) << SDL_GetError();
         screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
         ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
@@ -66,74 +68,80 @@ protected:
         EXPECT_EQ(screen.pixels, nullptr);
     }
 
-    Bytes RendererPixel(int x, int y)
+    // What the window shows at (x, y): read back in a format defined byte by
+    // byte (red, green, blue, alpha), so the same on any machine.
+    static CColor RendererPixel(int x, int y)
     {
         SDL_Rect rect{x, y, 1, 1};
-        std::uint32_t pixel = 0;
-        EXPECT_EQ(SDL_RenderReadPixels(screen.renderer, &rect, SDL_PIXELFORMAT_ARGB8888, &pixel, 4),
+        Bytes rgba{};
+        EXPECT_EQ(SDL_RenderReadPixels(screen.renderer, &rect, SDL_PIXELFORMAT_RGBA32, rgba.data(),
+                                       static_cast<int>(rgba.size())),
                   0)
             << SDL_GetError();
-        Bytes bytes{};
-        std::memcpy(bytes.data(), &pixel, sizeof pixel);
-        return bytes;
+        return CColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
-    Bytes DrawColour()
+    static CColor DrawColour()
     {
-        Bytes colour{};
-        SDL_GetRenderDrawColor(screen.renderer, &colour[0], &colour[1], &colour[2], &colour[3]);
+        CColor colour;
+        SDL_GetRenderDrawColor(screen.renderer, &colour.r, &colour.g, &colour.b, &colour.a);
         return colour;
     }
 };
 
-TEST_F(ScreenBuffer, CreateBufferZeroesEveryByte)
+TEST_F(SoftwareScreen, CreateBufferZeroesEveryByte)
 {
     screen.CreateBuffer();
     ASSERT_NE(screen.pixels, nullptr);
     ASSERT_NE(screen.texture, nullptr);
     const auto *bytes = reinterpret_cast<const unsigned char *>(screen.pixels);
-    const std::size_t size = sizeof(CColor) * kWidth * kHeight;
+    const std::size_t size = sizeof(CColor) * kWindowWidth * kWindowHeight;
     EXPECT_EQ(std::count(bytes, bytes + size, 0), static_cast<std::ptrdiff_t>(size));
 }
 
-TEST_F(ScreenBuffer, ClearWithABufferFillsItAndLeavesTheRendererAlone)
+TEST_F(SoftwareScreen, ClearWithABufferFillsItAndLeavesTheRendererAlone)
 {
     screen.CreateBuffer();
     SDL_SetRenderDrawColor(screen.renderer, 9, 8, 7, 6);
     screen.Clear(CColor(0, 0, 0, 255));
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x)
-            ASSERT_EQ(BytesOf(screen.GetPixel(x, y)), (Bytes{0, 0, 0, 255})) << x << ", " << y;
+    for (int y = 0; y < kWindowHeight; ++y) {
+        for (int x = 0; x < kWindowWidth; ++x)
+            ASSERT_EQ(screen.GetPixel(x, y), CColor(0, 0, 0, 255)) << x << ", " << y;
     }
-    EXPECT_EQ(DrawColour(), (Bytes{9, 8, 7, 6}));
+    EXPECT_EQ(DrawColour(), CColor(9, 8, 7, 6));
 }
 
-TEST_F(ScreenBuffer, ClearWithoutABufferPaintsTheRenderer)
+TEST_F(SoftwareScreen, ClearWithoutABufferPaintsTheRenderer)
 {
     screen.Clear(CColor(10, 20, 30, 255));
-    EXPECT_EQ(DrawColour(), (Bytes{10, 20, 30, 255}));
-    EXPECT_EQ(RendererPixel(5, 5), (Bytes{30, 20, 10, 255}));
+    EXPECT_EQ(DrawColour(), CColor(10, 20, 30, 255));
+    EXPECT_EQ(RendererPixel(5, 5), CColor(10, 20, 30, 255));
 }
 
-TEST_F(ScreenBuffer, UpdateUploadsTheBufferAsItLies)
+// The buffer goes to SDL as it lies, and SDL must read its bytes as the
+// colours they hold: red, green and blue in their places, alpha opaque.
+TEST_F(SoftwareScreen, UpdateShowsTheBuffersColours)
 {
     screen.CreateBuffer();
     screen.Clear(CColor(0, 0, 0, 255));
     screen.SetPixel(0, 0, CColor(2, 2, 129, 255));
-    screen.SetPixel(kWidth - 1, kHeight - 1, CColor(47, 47, 151, 255));
+    screen.SetPixel(1, 0, CColor(17, 34, 51, 255));
+    screen.SetPixel(kWindowWidth - 1, kWindowHeight - 1, CColor(47, 47, 151, 255));
+    ASSERT_EQ(BytesOf(screen.GetPixel(0, 0)), (Bytes{0x81, 0x02, 0x02, 0xFF}));
     screen.Update();
-    EXPECT_EQ(RendererPixel(0, 0), (Bytes{0x81, 0x02, 0x02, 0xFF}));
-    EXPECT_EQ(RendererPixel(kWidth - 1, kHeight - 1), (Bytes{151, 47, 47, 255}));
-    EXPECT_EQ(RendererPixel(1, 0), (Bytes{0, 0, 0, 255}));
+    EXPECT_EQ(RendererPixel(0, 0), CColor(2, 2, 129, 255));
+    EXPECT_EQ(RendererPixel(1, 0), CColor(17, 34, 51, 255));
+    EXPECT_EQ(RendererPixel(kWindowWidth - 1, kWindowHeight - 1), CColor(47, 47, 151, 255));
+    EXPECT_EQ(RendererPixel(2, 0), CColor(0, 0, 0, 255));
 }
 
-TEST_F(ScreenBuffer, PixelsAreRowMajorWithWidthColoursPerRow)
+TEST_F(SoftwareScreen, PixelsAreRowMajorWithWidthColoursPerRow)
 {
     screen.CreateBuffer();
-    EXPECT_EQ(screen.Index(3, 2), 3 + 2 * kWidth);
+    EXPECT_EQ(screen.Index(3, 2), 3 + 2 * kWindowWidth);
     screen.SetPixel(3, 2, CColor(1, 2, 3, 4));
-    EXPECT_EQ(BytesOf(screen.pixels[3 + 2 * kWidth]), (Bytes{3, 2, 1, 4}));
-    EXPECT_EQ(BytesOf(screen.GetPixel(3, 2)), (Bytes{3, 2, 1, 4}));
-    EXPECT_EQ(BytesOf(screen.GetPixel(2, 3)), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(screen.pixels[3 + 2 * kWindowWidth], CColor(1, 2, 3, 4));
+    EXPECT_EQ(screen.GetPixel(3, 2), CColor(1, 2, 3, 4));
+    EXPECT_EQ(screen.GetPixel(2, 3), CColor(0, 0, 0, 0));
 }
 
 }  // namespace

@@ -85,7 +85,6 @@ TEST_F(Closing, AfterThePictureEndsTheProgramWhateverItsArguments)
 TEST_F(Closing, EventsQueuedAheadDelayItByATurnEach)
 {
     constexpr int kMotions = 8;
-    constexpr std::chrono::milliseconds kTurn(50);
     ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_TRUE(WaitForFinishedPicture());
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 struct KnownPixel {
-    int x, y;
+    int x = 0, y = 0;
     CColor colour;
-    const char *why;
+    const char *why = "";
 };
 
 const std::vector<KnownPixel> &KnownPixels();

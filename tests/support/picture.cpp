@@ -2,9 +2,6 @@
 #include "support/picture.h"
 
 #include "support/dither.h"
-#include "support/screen_on_buffer.h"
-
-#include "main.h"
 
 #include <sstream>
 #include <string>
@@ -44,15 +41,6 @@ CellState StateOfCell(const Capture &frame, int cell)
 }
 
 }  // namespace
-
-std::vector<CColor> RenderWholePicture()
-{
-    std::vector<CColor> buffer(kWindowPixels);
-    const ScreenOnBuffer onBuffer(buffer.data(), kWindowWidth, kWindowHeight);
-    for (int cell = 0; cell < kPassCount; ++cell)
-        RenderPass(cell % kBlockSize, cell / kBlockSize);
-    return buffer;
-}
 
 const std::vector<std::uint32_t> &FinishedPicture()
 {

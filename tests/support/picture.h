@@ -6,14 +6,12 @@
 
 #include "screen.h"
 #include "support/capture.h"
+#include "support/whole_picture.h"
 #include "support/window.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// All 64 passes of the program's pass, run into a buffer of their own.
-std::vector<CColor> RenderWholePicture();
 
 // The finished picture as the window shows it, 0x00RRGGBB for each pixel:
 // all 64 passes run into a buffer of the test's own.
