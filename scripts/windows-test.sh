@@ -36,7 +36,8 @@ xvfb_pid=
 openbox_pid=
 program_pid=
 export WINEPREFIX=$work/wineprefix
-export WINEDEBUG=-all
+# Wine's errors only (a crash among them), not its notes on what it lacks.
+export WINEDEBUG=fixme-all,warn-all
 # No Mono or Gecko: nothing here needs them, and wine would offer to
 # download them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -222,6 +223,7 @@ check_windows() {
                 pass "$what: wmctrl -c closes the $phase window with status 0"
             else
                 fail "$what: closing the $phase window gives status $status"
+                cat "$work/wine.log"
             fi
         else
             fail "$what: the $phase window (see above)"
