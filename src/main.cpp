@@ -4,6 +4,7 @@
 #include "main.h"
 
 #include "events.h"
+#include "streams.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -176,6 +177,7 @@ int main(int /*argc*/, char ** /*argv*/)
     constexpr int kPasses = 64;
     constexpr int kBlockSize = 8;
 
+    OpenMissingStandardStreams();
     screen.Init("Corvellasyne", kWidth, kHeight);
     screen.CreateBuffer();
     screen.Clear(CColor(0, 0, 0, 255));

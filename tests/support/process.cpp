@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,24 +29,44 @@ std::string NewOutputFile()
     return std::string(name.data());
 }
 
+// A test run from a shell's `&` or under a runner that ignores or blocks
+// signals passes that on; SDL leaves an ignored SIGINT alone, so the child
+// must start as a program started from a terminal does.
+void DefaultSignalDispositions()
+{
+    for (int signal = 1; signal < NSIG; ++signal)
+        std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void Redirect(const std::string &path, int flags, int fd)
+{
+    int opened = open(path.c_str(), flags);
+    if (opened >= 0) {
+        dup2(opened, fd);
+        close(opened);
+    }
+}
+
 [[noreturn]] void ExecChild(const std::string &path, const std::vector<std::string> &arguments,
                             const std::vector<EnvironmentChange> &environment,
-                            const std::string &outputPath, int keepOpenFd, bool captureErrors)
+                            const std::string &outputPath, int keepOpenFd, bool joinErrors,
+                            const ChildStreams &streams, const std::string &errorsPath)
 {
     // Ends the child with the test, even if the test dies without cleaning up.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    int out = open(outputPath.c_str(), O_WRONLY | O_TRUNC);
-    if (out >= 0) {
-        dup2(out, STDOUT_FILENO);
-        if (captureErrors)
-            dup2(out, STDERR_FILENO);
-        close(out);
-    }
-    int in = open("/dev/null", O_RDONLY);
-    if (in >= 0) {
-        dup2(in, STDIN_FILENO);
-        close(in);
-    }
+    DefaultSignalDispositions();
+    Redirect(streams.outputPath.empty() ? outputPath : streams.outputPath, O_WRONLY | O_TRUNC,
+             STDOUT_FILENO);
+    if (joinErrors)
+        dup2(STDOUT_FILENO, STDERR_FILENO);
+    if (streams.captureErrors)
+        Redirect(errorsPath, O_WRONLY | O_TRUNC, STDERR_FILENO);
+    if (streams.closeOutput)
+        close(STDOUT_FILENO);
+    Redirect("/dev/null", O_RDONLY, STDIN_FILENO);
     if (keepOpenFd >= 0)
         fcntl(keepOpenFd, F_SETFD, 0);
     for (const EnvironmentChange &change : environment) {
@@ -70,17 +91,34 @@ ChildProcess::ChildProcess(const std::string &path, const std::vector<std::strin
                            bool captureErrors)
     : outputPath_(NewOutputFile())
 {
-    // Not in the initialiser list: the child needs the output file first.
-    // cppcheck-suppress useInitializationList
+    Start(path, arguments, environment, keepOpenFd, captureErrors, ChildStreams{});
+}
+
+ChildProcess::ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
+                           const std::vector<EnvironmentChange> &environment,
+                           const ChildStreams &streams)
+    : outputPath_(NewOutputFile()), errorsPath_(streams.captureErrors ? NewOutputFile() : "")
+{
+    Start(path, arguments, environment, -1, false, streams);
+}
+
+void ChildProcess::Start(const std::string &path, const std::vector<std::string> &arguments,
+                         const std::vector<EnvironmentChange> &environment, int keepOpenFd,
+                         bool joinErrors, const ChildStreams &streams)
+{
+    // The child needs its output files before it starts.
     pid_ = fork();
     if (pid_ == 0)
-        ExecChild(path, arguments, environment, outputPath_, keepOpenFd, captureErrors);
+        ExecChild(path, arguments, environment, outputPath_, keepOpenFd, joinErrors, streams,
+                  errorsPath_);
 }
 
 ChildProcess::~ChildProcess()
 {
     Stop();
     unlink(outputPath_.c_str());
+    if (!errorsPath_.empty())
+        unlink(errorsPath_.c_str());
 }
 
 bool ChildProcess::Reap(bool block)
@@ -129,6 +167,11 @@ void ChildProcess::Stop()
 std::string ChildProcess::Output() const
 {
     return ReadWholeFile(outputPath_);
+}
+
+std::string ChildProcess::Errors() const
+{
+    return errorsPath_.empty() ? std::string() : ReadWholeFile(errorsPath_);
 }
 
 std::string ReadWholeFile(const std::string &path)

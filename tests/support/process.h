@@ -22,6 +22,17 @@ struct EnvironmentChange {
     bool unset = false;
 };
 
+// Where a child's standard output and error go when not to the usual places
+// (output to a file of the ChildProcess's own, errors to the test's own).
+struct ChildStreams {
+    // Started as a shell starts it with `>&-`.
+    bool closeOutput = false;
+    // Standard output opened on this file instead (`>/dev/full`); Output() is then empty.
+    std::string outputPath;
+    // Standard error to a file of its own, read with Errors().
+    bool captureErrors = false;
+};
+
 class ChildProcess
 {
 public:
@@ -31,6 +42,8 @@ public:
     ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
                  const std::vector<EnvironmentChange> &environment = {}, int keepOpenFd = -1,
                  bool captureErrors = false);
+    ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
+                 const std::vector<EnvironmentChange> &environment, const ChildStreams &streams);
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
@@ -43,11 +56,16 @@ public:
     int TerminatingSignal() const { return signal_; }
     // All the child wrote to standard output.
     std::string Output() const;
+    // All it wrote to standard error, when ChildStreams captured it.
+    std::string Errors() const;
     pid_t Pid() const { return pid_; }
     // Asks the child to end (SIGTERM), and kills it if it has not within a few seconds.
     void Stop();
 
 private:
+    void Start(const std::string &path, const std::vector<std::string> &arguments,
+               const std::vector<EnvironmentChange> &environment, int keepOpenFd, bool joinErrors,
+               const ChildStreams &streams);
     bool Reap(bool block);
 
     pid_t pid_ = -1;
@@ -55,6 +73,7 @@ private:
     int exitStatus_ = -1;
     int signal_ = 0;
     std::string outputPath_;
+    std::string errorsPath_;
 };
 
 // The whole contents of a file; empty if it cannot be read.

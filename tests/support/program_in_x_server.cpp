@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "support/program_in_x_server.h"
 
+#include <thread>
+
 void ProgramInXServer::Launch(const std::vector<std::string> &arguments,
                               const std::vector<std::string> &wrapper)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    Start(arguments, wrapper);
+}
+
+void ProgramInXServer::StartServer()
 {
     server_ = std::make_unique<XvfbServer>();
     ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
     x_ = std::make_unique<XSession>(server_->Display());
     ASSERT_TRUE(x_->Connected()) << "cannot reach Xvfb at " << server_->Display();
-    Start(arguments, wrapper);
 }
 
 void ProgramInXServer::Relaunch()
@@ -20,22 +27,31 @@ void ProgramInXServer::Relaunch()
 void ProgramInXServer::Start(const std::vector<std::string> &arguments,
                              const std::vector<std::string> &wrapper)
 {
+    StartProgram(arguments, wrapper);
+    window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
+    ASSERT_NE(window_, static_cast<Window>(None)) << "no 640 x 480 window titled Corvellasyne";
+}
+
+void ProgramInXServer::StartProgram(const std::vector<std::string> &arguments,
+                                    const std::vector<std::string> &wrapper)
+{
     std::vector<std::string> command = wrapper;
     command.push_back(CORVELLASYNE_BINARY);
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<EnvironmentChange> environment = {{"DISPLAY", server_->Display()},
                                                   {"SDL_VIDEODRIVER", "", true}};
-    const char *preload = CORVELLASYNE_SANITIZER_PRELOAD;
-    if (*preload != '\0') {
-        // A sanitized build: keep the OpenGL driver loaded (see tests/CMakeLists.txt);
-        // AddressSanitizer's runtime then no longer comes first, which is fine here.
+    // A sanitized build: its runtime first and the OpenGL driver kept
+    // loaded (see tests/CMakeLists.txt), then the test's own library.
+    const char *sanitizerPreload = CORVELLASYNE_SANITIZER_PRELOAD;
+    std::string preload = sanitizerPreload;
+    if (!preload_.empty())
+        preload += (preload.empty() ? "" : " ") + preload_;
+    if (!preload.empty())
         environment.push_back({"LD_PRELOAD", preload});
-        environment.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});
-    }
+    environment.insert(environment.end(), environment_.begin(), environment_.end());
     program_ = std::make_unique<ChildProcess>(
-        command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment);
-    window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
-    ASSERT_NE(window_, static_cast<Window>(None)) << "no 640 x 480 window titled Corvellasyne";
+        command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment,
+        streams_);
 }
 
 bool ProgramInXServer::WaitForEverySubGrid(std::chrono::seconds deadline)
@@ -56,6 +72,17 @@ void ProgramInXServer::TearDown()
 bool ProgramInXServer::WaitForFinishedPicture()
 {
     return WaitForFinishedPicture([](const Capture &, int) {});
+}
+
+bool ProgramInXServer::WaitUntilWaiting()
+{
+    // The last pass is shown a turn before the refinement looks at the queue
+    // for the last time: a close request then still ends the refinement.
+    constexpr int kTurns = 20;
+    if (!WaitForFinishedPicture())
+        return false;
+    std::this_thread::sleep_for(kTurns * kTurn);
+    return program_->Running();
 }
 
 bool ProgramInXServer::WaitForPictureRestored(Capture &last)

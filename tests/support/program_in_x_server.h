@@ -43,6 +43,10 @@ protected:
     // is handed to `seen` with the number of passes it shows.
     template <typename Seen> bool WaitForFinishedPicture(Seen seen);
     bool WaitForFinishedPicture();
+    // The finished picture, then a few turns more: the refinement's last
+    // look at the queue is over and the program waits for the close request.
+    // False if it never got there or has ended.
+    bool WaitUntilWaiting();
     // Captures until the frame matches the finished picture exactly.
     bool WaitForPictureRestored(Capture &last);
     // The program ends by itself, as a closed window ends it: status 0, no
@@ -50,10 +54,21 @@ protected:
     void ExpectCleanExit(const std::string &what = "");
 
     void Start(const std::vector<std::string> &arguments, const std::vector<std::string> &wrapper);
+    // Launch in two steps, for a run that may end before it has a window:
+    // the X server and the test's connection to it, then the program alone.
+    void StartServer();
+    void StartProgram(const std::vector<std::string> &arguments,
+                      const std::vector<std::string> &wrapper);
     // Captures, `pause` apart, until `accept(frame)` holds (WatchWindow).
     template <typename Accept>
     bool WaitForFrame(std::chrono::seconds deadline, std::chrono::milliseconds pause,
                       Capture &frame, Accept accept);
+
+    // What the program is started with besides the display: more variables,
+    // a library preloaded ahead of it, other standard streams.
+    std::vector<EnvironmentChange> environment_;
+    std::string preload_;
+    ChildStreams streams_;
 
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XSession> x_;

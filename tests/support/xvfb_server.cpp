@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -44,4 +45,12 @@ XvfbServer::XvfbServer()
     close(fds[0]);
     if (display_.empty())
         std::fprintf(stderr, "Xvfb did not start:\n%s\n", process_->Output().c_str());
+}
+
+void XvfbServer::Kill()
+{
+    if (process_ != nullptr && process_->Running()) {
+        kill(process_->Pid(), SIGKILL);
+        process_->WaitForExit(std::chrono::seconds(60));
+    }
 }

@@ -15,6 +15,8 @@ public:
     XvfbServer();
     // ":N", or empty if the server could not be started.
     const std::string &Display() const { return display_; }
+    // Ends the server at once (SIGKILL), as a crash would: its clients lose the display.
+    void Kill();
 
 private:
     std::string display_;

@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: MIT
+// Every checked SDL call the program makes, made to fail for real in a real
+// X server: the preloaded library (inject/fail_sdl.c) fails the chosen call
+// with a text of its own and counts what the program called before and after.
+#include "support/program_in_x_server.h"
+#include "support/window.h"
+#include "support/xproxy.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+struct InjectedFailure {
+    const char *name;
+    const char *function;  // the SDL function made to fail
+    int call;              // on its Nth call
+    const char *method;    // the name the failure line must give
+    // Counted from the moment the finished window was covered: the
+    // repaint that the exposure asks for.
+    bool afterExposure;
+};
+
+void PrintTo(const InjectedFailure &failure, std::ostream *out)
+{
+    *out << failure.name << " (" << failure.function << ", call " << failure.call << ")";
+}
+
+// "moment function count" lines: the counts right after the failing call
+// ("failed") and at exit ("exited").
+using Counts = std::map<std::string, std::map<std::string, long>>;
+
+Counts ReadCounts(const std::string &path)
+{
+    Counts counts;
+    std::istringstream lines(ReadWholeFile(path));
+    std::string moment;
+    std::string function;
+    long count = 0;
+    while (lines >> moment >> function >> count)
+        counts[moment][function] = count;
+    return counts;
+}
+
+std::string InjectedText(const std::string &function, long call)
+{
+    return "injected failure of " + function + ", call " + std::to_string(call);
+}
+
+class WithFailureInjected : public ProgramInXServer
+{
+protected:
+    void TearDown() override
+    {
+        ProgramInXServer::TearDown();
+        unlink(countsPath_.c_str());
+        unlink(armedPath_.c_str());
+    }
+
+    // The program in this fixture's X server, with `function` failing on
+    // its `call`th call; with `armedLater` only the calls after Arm() count.
+    // `more` is added to its environment.
+    void StartFailing(const std::string &function, int call, bool armedLater = false,
+                      const std::vector<EnvironmentChange> &more = {})
+    {
+        preload_ = CORVELLASYNE_FAIL_LIBRARY;
+        environment_ = {{"CORVELLASYNE_FAIL_FUNCTION", function},
+                        {"CORVELLASYNE_FAIL_CALL", std::to_string(call)},
+                        {"CORVELLASYNE_CALL_COUNTS", countsPath_}};
+        if (armedLater)
+            environment_.push_back({"CORVELLASYNE_FAIL_ARMED", armedPath_});
+        environment_.insert(environment_.end(), more.begin(), more.end());
+        StartProgram({}, {});
+    }
+    void Arm() { std::ofstream(armedPath_).put('\n'); }
+
+    // Covers the whole screen for a moment, as another window would.
+    void CoverAndUncover()
+    {
+        constexpr std::chrono::milliseconds kCovered(300);
+        const Window cover = x_->MapCoveringWindow(0, 0, 1024, 768);
+        std::this_thread::sleep_for(kCovered);
+        x_->DestroyWindow(cover);
+    }
+
+    const std::string countsPath_ =
+        ::testing::TempDir() + "corvellasyne-counts-" + std::to_string(getpid());
+    const std::string armedPath_ =
+        ::testing::TempDir() + "corvellasyne-armed-" + std::to_string(getpid());
+};
+
+class EveryCheckedCall : public WithFailureInjected,
+                         public ::testing::WithParamInterface<InjectedFailure>
+{
+};
+
+TEST_P(EveryCheckedCall, FailsWithOneLineAndStatusOneAndNothingAfter)
+{
+    const InjectedFailure &failure = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    streams_.captureErrors = true;
+    StartFailing(failure.function, failure.call, failure.afterExposure);
+    if (failure.afterExposure) {
+        window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
+        ASSERT_NE(window_, static_cast<Window>(None));
+        ASSERT_TRUE(WaitUntilWaiting()) << "the refinement failed before its end";
+        Arm();
+        CoverAndUncover();
+    }
+
+    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the failure did not end the program";
+    EXPECT_EQ(program_->TerminatingSignal(), 0);
+    EXPECT_EQ(program_->ExitStatus(), 1);
+    Counts counts = ReadCounts(countsPath_);
+    const long failedCall = counts["failed"][failure.function];
+    ASSERT_GT(failedCall, 0) << "the call never failed";
+    if (failure.afterExposure) {
+        EXPECT_GT(failedCall, kPassCount) << "the repaint came before the refinement's end";
+    } else {
+        EXPECT_EQ(failedCall, failure.call);
+    }
+    EXPECT_EQ(program_->Output(), std::string("Error in ") + failure.method + " : " +
+                                      InjectedText(failure.function, failedCall) + "\n");
+    EXPECT_EQ(program_->Errors(), "");
+
+    ASSERT_FALSE(counts["exited"].empty()) << "the program did not end through exit";
+    // A run that fails while it shows the picture has shown every frame before.
+    const std::string function = failure.function;
+    const bool showing = function == "SDL_UpdateTexture" || function == "SDL_RenderCopy";
+    EXPECT_EQ(counts["failed"]["SDL_RenderPresent"], showing ? failedCall - 1 : 0);
+    for (const char *later : {"SDL_UpdateTexture", "SDL_RenderCopy", "SDL_RenderPresent"})
+        EXPECT_EQ(counts["exited"][later], counts["failed"][later])
+            << later << " after the failure";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, EveryCheckedCall,
+    ::testing::Values(
+        InjectedFailure{"Init", "SDL_Init", 1, "CSDL::Init", false},
+        InjectedFailure{"CreateWindow", "SDL_CreateWindow", 1, "CSDL::CreateWindow", false},
+        InjectedFailure{"CreateRenderer", "SDL_CreateRenderer", 1, "CSDL::CreateRenderer", false},
+        InjectedFailure{"CreateTexture", "SDL_CreateTexture", 1, "CSDL::CreateTexture", false},
+        InjectedFailure{"UpdateTextureFirstPass", "SDL_UpdateTexture", 1, "CSDL::UpdateTexture",
+                        false},
+        InjectedFailure{"UpdateTextureMiddlePass", "SDL_UpdateTexture", 32, "CSDL::UpdateTexture",
+                        false},
+        InjectedFailure{"UpdateTextureLastPass", "SDL_UpdateTexture", kPassCount,
+                        "CSDL::UpdateTexture", false},
+        InjectedFailure{"UpdateTextureRepaint", "SDL_UpdateTexture", 1, "CSDL::UpdateTexture",
+                        true},
+        InjectedFailure{"RenderCopyFirstPass", "SDL_RenderCopy", 1, "CSDL::RenderCopy", false},
+        InjectedFailure{"RenderCopyMiddlePass", "SDL_RenderCopy", 32, "CSDL::RenderCopy", false},
+        InjectedFailure{"RenderCopyLastPass", "SDL_RenderCopy", kPassCount, "CSDL::RenderCopy",
+                        false},
+        InjectedFailure{"RenderCopyRepaint", "SDL_RenderCopy", 1, "CSDL::RenderCopy", true}),
+    [](const ::testing::TestParamInfo<InjectedFailure> &info) { return info.param.name; });
+
+using StandardOutput = WithFailureInjected;
+
+// Started with `>&-`, the program must not let its X connection take the
+// number of standard output: the failure line would be sent to the display.
+TEST_F(StandardOutput, ClosedKeepsTheFailureLineOutOfTheXConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    XRecordingProxy proxy(server_->Display());
+    ASSERT_FALSE(proxy.Display().empty()) << "no port for the recording display";
+    streams_.closeOutput = true;
+    streams_.captureErrors = true;
+    // SDL_Init has opened the connection by the time the window is asked for.
+    StartFailing("SDL_CreateWindow", 1, false, {{"DISPLAY", proxy.Display()}});
+
+    ASSERT_TRUE(program_->WaitForExit(kExitDeadline));
+    EXPECT_EQ(program_->TerminatingSignal(), 0);
+    EXPECT_EQ(program_->ExitStatus(), 1);
+    EXPECT_EQ(program_->Errors(), "");
+    EXPECT_EQ(ReadCounts(countsPath_)["failed"]["SDL_CreateWindow"], 1);
+    const std::string sent = proxy.Received();
+    EXPECT_FALSE(sent.empty()) << "the program never reached the X server";
+    EXPECT_EQ(sent.find("Error in"), std::string::npos) << "the failure line went to the display";
+
+    XSession another(server_->Display());
+    ASSERT_TRUE(another.Connected()) << "the X server no longer serves";
+    EXPECT_EQ(another.FindWindow(kWindowTitle, kWindowWidth, kWindowHeight),
+              static_cast<Window>(None));
+}
+
+TEST_F(StandardOutput, FullStillEndsWithStatusOne)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    streams_.outputPath = "/dev/full";
+    streams_.captureErrors = true;
+    StartFailing("SDL_UpdateTexture", 1);
+
+    ASSERT_TRUE(program_->WaitForExit(kExitDeadline));
+    EXPECT_EQ(program_->TerminatingSignal(), 0);
+    EXPECT_EQ(program_->ExitStatus(), 1);
+    EXPECT_EQ(program_->Errors(), "");
+}
+
+}  // namespace

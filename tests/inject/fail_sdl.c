@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+/* Makes one SDL function of the program fail for real, and counts its calls.
+ *
+ * Preloaded (LD_PRELOAD) into the built program, this library stands in
+ * front of SDL for the functions below. Every call is counted and then
+ * passed on to SDL unchanged, except one:
+ *
+ *   CORVELLASYNE_FAIL_FUNCTION=SDL_UpdateTexture  the function to fail
+ *   CORVELLASYNE_FAIL_CALL=32                     on its 32nd call (default 1)
+ *
+ * That call does not reach SDL: it sets SDL's error text to
+ * "injected failure of SDL_UpdateTexture, call 32" and returns what SDL
+ * returns on failure (-1 or null).
+ *
+ *   CORVELLASYNE_FAIL_ARMED=path
+ *
+ * if set, counts towards N only the calls made once that file exists: a test
+ * arms the failure at the moment it wants (the call number in the text is
+ * still counted from the start).
+ *
+ *   CORVELLASYNE_CALL_COUNTS=path
+ *
+ * names a file that receives the counts, one line per function, once right
+ * after the failing call ("failed" lines) and again when the process exits
+ * ("exited" lines): a test compares the two to see what the program called
+ * after the failure. */
+#define _GNU_SOURCE
+#include <SDL.h>
+
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+enum Function {
+    kInit,
+    kCreateWindow,
+    kCreateRenderer,
+    kCreateTexture,
+    kSetRenderDrawColor,
+    kRenderClear,
+    kUpdateTexture,
+    kRenderCopy,
+    kRenderPresent,
+    kFunctions
+};
+
+static const char *const names[kFunctions] = {
+    "SDL_Init",          "SDL_CreateWindow",       "SDL_CreateRenderer",
+    "SDL_CreateTexture", "SDL_SetRenderDrawColor", "SDL_RenderClear",
+    "SDL_UpdateTexture", "SDL_RenderCopy",         "SDL_RenderPresent",
+};
+
+static long calls[kFunctions];
+static long armedCalls;
+static int failed;
+
+static void WriteCounts(const char *moment)
+{
+    const char *path = getenv("CORVELLASYNE_CALL_COUNTS");
+    if (path == NULL)
+        return;
+    FILE *file = fopen(path, failed && strcmp(moment, "exited") == 0 ? "a" : "w");
+    if (file == NULL)
+        return;
+    for (int i = 0; i < kFunctions; ++i)
+        fprintf(file, "%s %s %ld\n", moment, names[i], calls[i]);
+    fclose(file);
+}
+
+/* Counts the call; true when it is the one to fail, with SDL's error set. */
+static int Fails(enum Function function)
+{
+    ++calls[function];
+    if (failed)
+        return 0;
+    const char *chosen = getenv("CORVELLASYNE_FAIL_FUNCTION");
+    if (chosen == NULL || strcmp(chosen, names[function]) != 0)
+        return 0;
+    const char *armed = getenv("CORVELLASYNE_FAIL_ARMED");
+    if (armed != NULL && access(armed, F_OK) != 0)
+        return 0;
+    const char *nth = getenv("CORVELLASYNE_FAIL_CALL");
+    if (++armedCalls != (nth != NULL ? atol(nth) : 1))
+        return 0;
+    SDL_SetError("injected failure of %s, call %ld", names[function], calls[function]);
+    failed = 1;
+    WriteCounts("failed");
+    return 1;
+}
+
+/* Programs that the program (or a sanitizer) starts inherit the preload;
+ * one that never called SDL must not overwrite the program's counts. */
+__attribute__((destructor)) static void AtExit(void)
+{
+    for (int i = 0; i < kFunctions; ++i) {
+        if (calls[i] != 0) {
+            WriteCounts("exited");
+            return;
+        }
+    }
+}
+
+/* SDL itself, found behind this library. ISO C has no conversion from an
+ * object pointer to a function pointer: dlsym's answer is copied instead, as
+ * a pointer to any function, and each caller casts it back to its own type. */
+typedef void (*AnyFunction)(void);
+
+static AnyFunction Real(enum Function function)
+{
+    void *address = dlsym(RTLD_NEXT, names[function]);
+    if (address == NULL) {
+        fprintf(stderr, "fail_sdl: %s not found behind the preloaded library\n", names[function]);
+        abort();
+    }
+    AnyFunction real = NULL;
+    memcpy(&real, &address, sizeof real);
+    return real;
+}
+
+int SDL_Init(Uint32 flags)
+{
+    if (Fails(kInit))
+        return -1;
+    return ((int (*)(Uint32))Real(kInit))(flags);
+}
+
+SDL_Window *SDL_CreateWindow(const char *title, int x, int y, int w, int h, Uint32 flags)
+{
+    if (Fails(kCreateWindow))
+        return NULL;
+    return ((SDL_Window * (*)(const char *, int, int, int, int, Uint32))
+                Real(kCreateWindow))(title, x, y, w, h, flags);
+}
+
+SDL_Renderer *SDL_CreateRenderer(SDL_Window *window, int index, Uint32 flags)
+{
+    if (Fails(kCreateRenderer))
+        return NULL;
+    return ((SDL_Renderer * (*)(SDL_Window *, int, Uint32)) Real(kCreateRenderer))(window, index,
+                                                                                   flags);
+}
+
+SDL_Texture *SDL_CreateTexture(SDL_Renderer *renderer, Uint32 format, int access, int w, int h)
+{
+    if (Fails(kCreateTexture))
+        return NULL;
+    return ((SDL_Texture * (*)(SDL_Renderer *, Uint32, int, int, int))
+                Real(kCreateTexture))(renderer, format, access, w, h);
+}
+
+int SDL_SetRenderDrawColor(SDL_Renderer *renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a)
+{
+    if (Fails(kSetRenderDrawColor))
+        return -1;
+    return ((int (*)(SDL_Renderer *, Uint8, Uint8, Uint8, Uint8))Real(kSetRenderDrawColor))(
+        renderer, r, g, b, a);
+}
+
+int SDL_RenderClear(SDL_Renderer *renderer)
+{
+    if (Fails(kRenderClear))
+        return -1;
+    return ((int (*)(SDL_Renderer *))Real(kRenderClear))(renderer);
+}
+
+int SDL_UpdateTexture(SDL_Texture *texture, const SDL_Rect *rect, const void *pixels, int pitch)
+{
+    if (Fails(kUpdateTexture))
+        return -1;
+    return ((int (*)(SDL_Texture *, const SDL_Rect *, const void *, int))Real(kUpdateTexture))(
+        texture, rect, pixels, pitch);
+}
+
+int SDL_RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rect *srcrect,
+                   const SDL_Rect *dstrect)
+{
+    if (Fails(kRenderCopy))
+        return -1;
+    return ((int (*)(SDL_Renderer *, SDL_Texture *, const SDL_Rect *, const SDL_Rect *))Real(
+        kRenderCopy))(renderer, texture, srcrect, dstrect);
+}
+
+/* Counted only: SDL gives it no way to fail. */
+void SDL_RenderPresent(SDL_Renderer *renderer)
+{
+    ++calls[kRenderPresent];
+    ((void (*)(SDL_Renderer *))Real(kRenderPresent))(renderer);
+}

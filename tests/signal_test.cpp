@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// The ends of a run other than the close button: SIGTERM and SIGINT, which
+// SDL turns into the same close request, and the X server going away.
+#include "support/program_in_x_server.h"
+#include "support/window.h"
+
+#include <signal.h>
+
+#include <algorithm>
+
+namespace {
+
+struct Moment {
+    const char *name;
+    int signal;
+    bool waiting;  // after the refinement; otherwise in the middle of it
+};
+
+void PrintTo(const Moment &moment, std::ostream *out)
+{
+    *out << moment.name;
+}
+
+class RunEnds : public ProgramInXServer, public ::testing::WithParamInterface<Moment>
+{
+protected:
+    // Reaches the moment: the wait after the finished picture, or a frame in mid-refinement,
+    // once the events of the window's creation have been taken from the queue.
+    // Returns the passes the last frame showed.
+    int ReachMoment(bool waiting)
+    {
+        if (waiting) {
+            EXPECT_TRUE(WaitUntilWaiting()) << "the refinement never ended";
+            return kPassCount;
+        }
+        constexpr int kSettled = 16;
+        Capture frame;
+        int passes = 0;
+        EXPECT_TRUE(WaitForFrame(kPictureDeadline, std::chrono::milliseconds(0), frame,
+                                 [&](const Capture &shown) {
+                                     passes = PassesShown(shown);
+                                     return passes >= kSettled;
+                                 }))
+            << "the refinement never got to pass " << kSettled;
+        EXPECT_LT(passes, kPassCount) << "the refinement was over before the test got there";
+        return passes;
+    }
+
+    // The most passes any frame showed until the program ended.
+    int MostPassesUntilTheEnd(int passes)
+    {
+        Capture frame;
+        WaitForFrame(kExitDeadline, std::chrono::milliseconds(0), frame, [&](const Capture &shown) {
+            passes = std::max(passes, PassesShown(shown));
+            return false;
+        });
+        return passes;
+    }
+};
+
+using Signal = RunEnds;
+
+// The pass under way is finished and shown, then the request is seen at
+// the next look at the queue.
+TEST_P(Signal, EndsTheRunWithStatusZeroAndNoOutput)
+{
+    const Moment &moment = GetParam();
+    streams_.captureErrors = true;
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const int passes = ReachMoment(moment.waiting);
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_EQ(kill(program_->Pid(), moment.signal), 0);
+    if (!moment.waiting) {
+        EXPECT_LE(MostPassesUntilTheEnd(passes), passes + 2)
+            << "the refinement went on after the signal (sent at pass " << passes << ")";
+    }
+    ExpectCleanExit(std::string("after ") + moment.name + ":");
+    EXPECT_EQ(program_->Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, Signal,
+    ::testing::Values(Moment{"TermRefining", SIGTERM, false}, Moment{"IntRefining", SIGINT, false},
+                      Moment{"TermWaiting", SIGTERM, true}, Moment{"IntWaiting", SIGINT, true}),
+    [](const ::testing::TestParamInfo<Moment> &info) { return info.param.name; });
+
+using DisplayLost = RunEnds;
+
+// Xlib ends a client whose server has gone; what matters is that it ends
+// soon, by itself, and prints nothing of ours.
+TEST_P(DisplayLost, EndsTheProgramWithAFailureStatus)
+{
+    constexpr std::chrono::seconds kSoon(20);
+    const Moment &moment = GetParam();
+    streams_.captureErrors = true;
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ReachMoment(moment.waiting);
+    ASSERT_FALSE(HasFailure());
+
+    // The test's own connection first: Xlib would end the test with it.
+    x_.reset();
+    server_->Kill();
+    ASSERT_TRUE(program_->WaitForExit(kSoon)) << "the program outlived its display";
+    EXPECT_EQ(program_->TerminatingSignal(), 0) << "crashed: " << program_->Errors();
+    EXPECT_NE(program_->ExitStatus(), 0);
+    EXPECT_EQ(program_->Output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, DisplayLost,
+                         ::testing::Values(Moment{"Refining", 0, false},
+                                           Moment{"Waiting", 0, true}),
+                         [](const ::testing::TestParamInfo<Moment> &info) {
+                             return info.param.name;
+                         });
+
+}  // namespace
