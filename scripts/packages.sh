@@ -47,3 +47,8 @@ TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb valgrin
 # (appstream), hardening-check (devscripts), and groff and mandoc for the
 # manual page.
 TEST_PACKAGES+=(lintian desktop-file-utils appstream devscripts groff-base mandoc)
+
+# The desktops the tests put the program on: openbox, driven by wmctrl and
+# xdotool; picom; weston with XWayland, libdecor's cairo plugin for the title
+# bar SDL draws there, and imagemagick to read weston's screenshots.
+DESKTOP_PACKAGES=(openbox wmctrl xdotool picom weston xwayland libdecor-0-plugin-1-cairo imagemagick)

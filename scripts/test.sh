@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-need_packages "to build and test Corvellasyne" "${TEST_PACKAGES[@]}"
+need_packages "to build and test Corvellasyne" "${TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
 
 build=${BUILD_DIR:-build}
 jobs=$(nproc)

@@ -110,6 +110,11 @@ int CSDL::PollEvent(SDL_Event *event)
     return SDL_PollEvent(event);
 }
 
+Uint8 CSDL::EventState(Uint32 type, int state)
+{
+    return SDL_EventState(type, state);
+}
+
 void CSDL::Error(const char *where)
 {
     // Nothing is released on purpose: the process ends here, and the

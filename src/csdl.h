@@ -32,6 +32,7 @@ public:
     void Quit();
     void Delay(Uint32 ms);
     int PollEvent(SDL_Event *event);
+    Uint8 EventState(Uint32 type, int state);
 
     // Prints "Error in <where> : <SDL's error text>" and exits with status 1.
     [[noreturn]] void Error(const char *where);

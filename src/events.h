@@ -10,6 +10,10 @@ public:
     bool quit = false;     // once set, never cleared
     bool exposed = false;  // the window must be drawn again
 
+    // Tells SDL to queue only the kinds of event Poll looks at, the close
+    // request and the window's own events, and to throw away the rest, also
+    // those already queued. Called once SDL is up, before the first Poll.
+    void IgnoreUnwatchedEvents();
     // Takes at most one event from the queue and drops all but the close
     // request and the exposure of the window.
     void Poll();

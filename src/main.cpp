@@ -180,6 +180,7 @@ int main(int /*argc*/, char ** /*argv*/)
     OpenMissingStandardStreams();
     screen.Init("Corvellasyne", kWidth, kHeight);
     screen.CreateBuffer();
+    events.IgnoreUnwatchedEvents();
     screen.Clear(CColor(0, 0, 0, 255));
 
     for (int pass = 0; pass < kPasses; ++pass) {

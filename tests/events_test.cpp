@@ -87,4 +87,80 @@ TEST_F(EventQueue, OtherWindowEventsAreNoExposure)
     EXPECT_FALSE(events_.WindowExposed());
 }
 
+// Once the program has said which events it keeps, a pointer's or a
+// keyboard's events are thrown out of the queue, while the close request
+// and the window's own events stay in it, in their order.
+TEST_F(EventQueue, IgnoringTheUnwatchedKindsEmptiesTheQueueOfThemAlone)
+{
+    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_KEYDOWN, SDL_MOUSEWHEEL,
+                        SDL_FINGERMOTION, SDL_USEREVENT})
+        Push(type);
+    SDL_Event exposure{};
+    exposure.type = SDL_WINDOWEVENT;
+    exposure.window.event = SDL_WINDOWEVENT_EXPOSED;
+    ASSERT_EQ(SDL_PushEvent(&exposure), 1) << SDL_GetError();
+    Push(SDL_MOUSEMOTION);
+    Push(SDL_QUIT);
+
+    events_.IgnoreUnwatchedEvents();
+    events_.Poll();
+    EXPECT_TRUE(events_.WindowExposed()) << "the first poll takes the exposure";
+    EXPECT_FALSE(events_.QuitRequested());
+    events_.Poll();
+    EXPECT_TRUE(events_.QuitRequested()) << "the second takes the close request";
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
+}
+
+// SDL's own pointer, as a window system's driver feeds it: no display is
+// needed for that, SDL's dummy video driver has the same pointer.
+class PointerOverAWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window_ = SDL_CreateWindow("pointer", 0, 0, 64, 64, 0);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override
+    {
+        if (window_ != nullptr)
+            SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    static int Queued(Uint32 type)
+    {
+        SDL_PumpEvents();
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type);
+    }
+
+    SDL_Window *window_ = nullptr;
+    CEvents events_;
+};
+
+TEST_F(PointerOverAWindow, MotionsNeverReachTheQueueOnceIgnored)
+{
+    SDL_WarpMouseInWindow(window_, 10, 10);
+    SDL_WarpMouseInWindow(window_, 20, 20);
+    ASSERT_GT(Queued(SDL_MOUSEMOTION), 0) << "SDL queues the pointer's motions at first";
+
+    events_.IgnoreUnwatchedEvents();
+    EXPECT_EQ(Queued(SDL_MOUSEMOTION), 0) << "the queued ones are gone";
+    for (int i = 0; i < 100; ++i)
+        SDL_WarpMouseInWindow(window_, i % 64, (i * 7) % 64);
+    EXPECT_EQ(Queued(SDL_MOUSEMOTION), 0) << "and no new one comes";
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    EXPECT_EQ(x, 99 % 64) << "SDL still follows the pointer";
+    EXPECT_EQ(y, (99 * 7) % 64);
+
+    SDL_HideWindow(window_);
+    EXPECT_GT(Queued(SDL_WINDOWEVENT), 0) << "the window's own events still come";
+}
+
 }  // namespace

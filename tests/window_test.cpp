@@ -10,8 +10,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 using FinishedWindow = ProgramInXServer;
 
 TEST_F(FinishedWindow, ShowsThePicturePixelForPixel)
@@ -78,30 +76,6 @@ TEST_F(Closing, AfterThePictureEndsTheProgramWhateverItsArguments)
 
     x_->SendDeleteWindow(window_);
     ExpectCleanExit("after the close request:");
-}
-
-// One event is taken each 50 ms turn, so every event queued ahead of the
-// close request holds it back by at least one turn.
-TEST_F(Closing, EventsQueuedAheadDelayItByATurnEach)
-{
-    constexpr int kMotions = 8;
-    ASSERT_NO_FATAL_FAILURE(Launch());
-    ASSERT_TRUE(WaitForFinishedPicture());
-
-    for (int i = 0; i < kMotions; ++i)
-        x_->MovePointer(window_, 20 + 30 * i, 20 + 20 * i);
-    x_->SendDeleteWindow(window_);
-    const auto sent = Clock::now();
-    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was lost";
-    const auto took = Clock::now() - sent;
-
-    RecordProperty(
-        "close_delay_ms",
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-    EXPECT_EQ(program_->ExitStatus(), 0);
-    EXPECT_EQ(program_->Output(), "");
-    EXPECT_GE(took, kMotions * kTurn)
-        << "the close request overtook the " << kMotions << " pointer motions ahead of it";
 }
 
 using Exposure = ProgramInXServer;

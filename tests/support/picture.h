@@ -30,4 +30,11 @@ bool ShowsEverySubGrid(const Capture &frame);
 // text for a failure message; empty when they are the same.
 std::string FirstDifference(const Capture &frame);
 
+// The part of a capture `width` x `height` from (x, y); the caller keeps it inside.
+Capture Crop(const Capture &capture, int x, int y, int width, int height);
+
+// Where a capture of a whole screen shows the finished picture exactly:
+// true with its top-left corner in (x, y), false if it shows it nowhere.
+bool FindFinishedPicture(const Capture &screen, int &x, int &y);
+
 #endif

@@ -138,6 +138,32 @@ bool XSession::Grab(Window window, Capture &capture)
     return true;
 }
 
+bool XSession::GrabScreen(Capture &capture)
+{
+    return Grab(DefaultRootWindow(display_), capture);
+}
+
+bool XSession::InFrame(Window window)
+{
+    Window root = None;
+    Window parent = None;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, window, &root, &parent, &children, &count) == 0)
+        return false;
+    if (children != nullptr)
+        XFree(children);
+    return parent != root;
+}
+
+bool XSession::HasFocus(Window window)
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == window;
+}
+
 void XSession::SendDeleteWindow(Window window)
 {
     XEvent event{};

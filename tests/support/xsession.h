@@ -30,6 +30,12 @@ public:
 
     // Reads the window's contents; false if the window is gone.
     bool Grab(Window window, Capture &capture);
+    // Reads the whole screen, as a compositor has put it together.
+    bool GrabScreen(Capture &capture);
+    // True if a window manager has put the window into a frame of its own.
+    bool InFrame(Window window);
+    // True if the keyboard's input goes to the window.
+    bool HasFocus(Window window);
 
     // What a desktop's close button sends: WM_DELETE_WINDOW in a WM_PROTOCOLS message.
     void SendDeleteWindow(Window window);

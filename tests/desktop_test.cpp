@@ -1,0 +1,416 @@
+// SPDX-License-Identifier: MIT
+// The program on real desktops: under a window manager, with the pointer
+// moving over it, under a compositor, and on Wayland, natively and through
+// XWayland. Each test starts its own X server and desktop, and looks at the
+// program and closes it the way a user of that desktop does.
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
+
+#include "support/desktop.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A close request costs two turns of 50 ms (the desktop's close event, then
+// the quit SDL makes of it), however busy the pointer was. The bound is
+// loose so that it holds on a loaded machine; before the program stopped
+// SDL queueing pointer motions, a thousand of them made it 46 s.
+constexpr std::chrono::seconds kCloseBound(3);
+constexpr int kTurnsToClose = 2;
+// About 5 s of a mouse moved by hand.
+constexpr int kMotions = 1000;
+
+int Milliseconds(Clock::duration duration)
+{
+    return static_cast<int>(std::chrono::duration_cast<milliseconds>(duration).count());
+}
+
+// The program in Xvfb under openbox, and with picom on top if asked.
+class ProgramOnDesktop : public ProgramInXServer
+{
+protected:
+    void TearDown() override
+    {
+        program_.reset();
+        compositor_.reset();
+        windowManager_.reset();
+        ProgramInXServer::TearDown();
+    }
+
+    void LaunchOnDesktop(bool composed = false)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        windowManager_ = std::make_unique<WindowManager>(server_->Display());
+        ASSERT_TRUE(windowManager_->Ready()) << "openbox did not start:\n"
+                                             << windowManager_->Output();
+        if (composed) {
+            compositor_ = std::make_unique<Compositor>(server_->Display());
+            ASSERT_TRUE(compositor_->Ready()) << "picom did not start:\n" << compositor_->Output();
+        }
+        Start({}, {});
+        if (HasFatalFailure()) {
+            const bool running = program_->Running();
+            ADD_FAILURE() << "the program " << (running ? "runs" : "has ended") << ", its output:\n"
+                          << program_->Output() << "openbox said:\n"
+                          << windowManager_->Output();
+            return;
+        }
+        ASSERT_TRUE(x_->InFrame(window_)) << "openbox left the window without a frame";
+    }
+
+    // Runs an X tool (wmctrl, xdotool) on this desktop; false if it failed.
+    bool Run(const std::string &tool, const std::vector<std::string> &arguments)
+    {
+        std::string output;
+        const int status =
+            RunToEnd(tool, arguments, {{"DISPLAY", server_->Display()}}, kWindowDeadline, &output);
+        EXPECT_EQ(status, 0) << tool << " failed:\n" << output;
+        return status == 0;
+    }
+
+    // Until a frame shows at least `least` passes; `passes` is what it shows.
+    bool WaitForPasses(int least, int &passes)
+    {
+        Capture frame;
+        return WaitForFrame(kPictureDeadline, milliseconds(0), frame, [&](const Capture &shown) {
+            passes = PassesShown(shown);
+            return passes >= least;
+        });
+    }
+
+    // Watches until the program has gone, at most `deadline`; the most
+    // passes any frame showed, or `passes` if more.
+    int MostPassesUntilTheEnd(int passes, std::chrono::seconds deadline = kExitDeadline)
+    {
+        Capture frame;
+        WaitForFrame(deadline, milliseconds(0), frame, [&](const Capture &shown) {
+            passes = std::max(passes, PassesShown(shown));
+            return false;
+        });
+        return passes;
+    }
+
+    void MovePointerAround()
+    {
+        for (int i = 0; i < kMotions; ++i)
+            x_->MovePointer(window_, 20 + (i * 37) % 600, 20 + (i * 23) % 440);
+    }
+
+    // Until the screen, as the compositor puts it together, shows the
+    // finished picture pixel for pixel.
+    bool WaitForPictureOnScreen()
+    {
+        const auto end = Clock::now() + kRepaintDeadline;
+        Capture whole;
+        int x = 0;
+        int y = 0;
+        while (Clock::now() < end && program_->Running()) {
+            if (x_->GrabScreen(whole) && FindFinishedPicture(whole, x, y))
+                return true;
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        return false;
+    }
+
+    std::unique_ptr<WindowManager> windowManager_;
+    std::unique_ptr<Compositor> compositor_;
+};
+
+// How a user of openbox closes a window: from outside, as a taskbar does
+// (wmctrl), or with openbox's own key binding, alt+F4.
+enum class CloseWay { Wmctrl, AltF4 };
+
+void PrintTo(CloseWay way, std::ostream *out)
+{
+    *out << (way == CloseWay::Wmctrl ? "Wmctrl" : "AltF4");
+}
+
+class WindowManagerClose : public ProgramOnDesktop, public ::testing::WithParamInterface<CloseWay>
+{
+protected:
+    void Close()
+    {
+        if (GetParam() == CloseWay::Wmctrl) {
+            ASSERT_TRUE(Run("wmctrl", {"-c", kWindowTitle}));
+            return;
+        }
+        // alt+F4 closes the window with the focus, and openbox gives it
+        // some time after it says the window is active.
+        ASSERT_TRUE(
+            Run("xdotool", {"search", "--name", "^Corvellasyne$", "windowactivate", "--sync"}));
+        const auto end = Clock::now() + kWindowDeadline;
+        while (!x_->HasFocus(window_) && Clock::now() < end)
+            std::this_thread::sleep_for(milliseconds(20));
+        ASSERT_TRUE(x_->HasFocus(window_)) << "openbox never gave the window the focus";
+        // Typed through XTEST, as a keyboard types, so that openbox's binding
+        // sees it. openbox now and then lets the first alt+F4 on a new X
+        // server go by, with the focus where it should be (about one run in
+        // 25 under load), and takes the next: so the key is pressed again, as
+        // a user would. That one close request is enough for the program is
+        // what the Wmctrl cases hold it to.
+        constexpr int kPresses = 3;
+        constexpr std::chrono::seconds kPressAgain(1);
+        for (int press = 0; press < kPresses && program_->Running(); ++press) {
+            ASSERT_TRUE(Run("xdotool", {"key", "alt+F4"}));
+            passesSeen_ = MostPassesUntilTheEnd(passesSeen_, kPressAgain);
+        }
+    }
+
+    // The most passes shown while Close waited to see the program end.
+    int passesSeen_ = 0;
+};
+
+TEST_P(WindowManagerClose, DuringTheRefinementEndsItThere)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchOnDesktop());
+    int passes = 0;
+    ASSERT_TRUE(WaitForPasses(1, passes)) << "no pass was ever shown";
+    ASSERT_LT(passes, 64) << "the refinement was over before the test could close the window";
+
+    ASSERT_NO_FATAL_FAILURE(Close());
+    EXPECT_LT(MostPassesUntilTheEnd(std::max(passes, passesSeen_)), 64)
+        << "the refinement went on after the close";
+    ExpectCleanExit("after the close request:");
+}
+
+TEST_P(WindowManagerClose, AfterThePictureShownPixelForPixelInTheFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchOnDesktop());
+    Capture last;
+    ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &frame, int) { last = frame; }))
+        << "the finished picture never appeared; " << FirstDifference(last);
+    EXPECT_EQ(FirstDifference(last), "");
+
+    ASSERT_NO_FATAL_FAILURE(Close());
+    ExpectCleanExit("after the close request:");
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, WindowManagerClose,
+                         ::testing::Values(CloseWay::Wmctrl, CloseWay::AltF4),
+                         [](const ::testing::TestParamInfo<CloseWay> &info) {
+                             return info.param == CloseWay::Wmctrl ? "Wmctrl" : "AltF4";
+                         });
+
+using Pointer = ProgramOnDesktop;
+
+TEST_F(Pointer, AThousandMotionsAfterThePictureDoNotHoldTheCloseBack)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchOnDesktop());
+    ASSERT_TRUE(WaitForFinishedPicture());
+    MovePointerAround();
+
+    const auto requested = Clock::now();
+    ASSERT_TRUE(Run("wmctrl", {"-c", kWindowTitle}));
+    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was lost";
+    const auto took = Clock::now() - requested;
+    RecordProperty("close_delay_ms", Milliseconds(took));
+    EXPECT_LE(Milliseconds(took), Milliseconds(kCloseBound))
+        << "the program ended " << Milliseconds(took) << " ms after the close request";
+    EXPECT_EQ(program_->ExitStatus(), 0);
+    EXPECT_EQ(program_->Output(), "");
+}
+
+TEST_F(Pointer, AThousandMotionsDuringTheRefinementDoNotHoldTheCloseBack)
+{
+    // A new window brings its own window events, a turn each (under openbox
+    // seven: shown, hidden, shown, moved, exposed, focus and an offer of the
+    // focus), and so does the pointer entering it: both are let go first,
+    // for a quarter of the passes.
+    constexpr int kSettled = 16;
+    ASSERT_NO_FATAL_FAILURE(LaunchOnDesktop());
+    x_->MovePointer(window_, 10, 10);
+    int passes = 0;
+    ASSERT_TRUE(WaitForPasses(kSettled, passes)) << "the refinement stopped at pass " << passes;
+    MovePointerAround();
+
+    Capture frame;
+    ASSERT_TRUE(x_->Grab(window_, frame));
+    const int passesAtRequest = PassesShown(frame);
+    ASSERT_GE(passesAtRequest, 0);
+    ASSERT_LT(passesAtRequest, 64 - kTurnsToClose - 1)
+        << "the refinement was nearly over before the test could close the window";
+    const auto requested = Clock::now();
+    x_->SendDeleteWindow(window_);
+
+    const int mostPasses = MostPassesUntilTheEnd(passesAtRequest);
+    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was lost";
+    const auto took = Clock::now() - requested;
+    RecordProperty("close_delay_ms", Milliseconds(took));
+    // One pass more for the one that may come between the look and the request.
+    EXPECT_LE(mostPasses, passesAtRequest + kTurnsToClose + 1)
+        << "the refinement went on from pass " << passesAtRequest << " to " << mostPasses
+        << " after the close request";
+    EXPECT_LE(Milliseconds(took), Milliseconds(kCloseBound))
+        << "the program ended " << Milliseconds(took) << " ms after the close request";
+    EXPECT_EQ(program_->ExitStatus(), 0);
+    EXPECT_EQ(program_->Output(), "");
+}
+
+using CompositedWindow = ProgramOnDesktop;
+
+// What a user does to a window on a composited desktop, each step followed
+// by the picture, pixel for pixel.
+TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
+{
+    constexpr milliseconds kStep(300);
+    ASSERT_NO_FATAL_FAILURE(LaunchOnDesktop(true));
+    ASSERT_TRUE(WaitForFinishedPicture());
+    Capture last;
+
+    const Window cover = x_->MapCoveringWindow(0, 0, 1024, 768);
+    std::this_thread::sleep_for(kStep);
+    x_->DestroyWindow(cover);
+    EXPECT_TRUE(WaitForPictureRestored(last))
+        << "after another window covered it: " << FirstDifference(last);
+    EXPECT_TRUE(WaitForPictureOnScreen()) << "the screen lacks it after another window covered it";
+
+    ASSERT_TRUE(Run("wmctrl", {"-r", kWindowTitle, "-e", "0,700,100,-1,-1"}));  // half off-screen
+    std::this_thread::sleep_for(kStep);
+    ASSERT_TRUE(Run("wmctrl", {"-r", kWindowTitle, "-e", "0,100,100,-1,-1"}));
+    EXPECT_TRUE(WaitForPictureRestored(last))
+        << "after it was moved half off the screen and back: " << FirstDifference(last);
+    EXPECT_TRUE(WaitForPictureOnScreen()) << "the screen lacks it after it was moved back";
+
+    ASSERT_TRUE(Run("xdotool", {"search", "--name", "^Corvellasyne$", "windowminimize", "--sync"}));
+    ASSERT_EQ(x_->FindWindow(kWindowTitle, kWindowWidth, kWindowHeight), static_cast<Window>(None))
+        << "the window is still shown after it was minimised";
+    std::this_thread::sleep_for(kStep);
+    ASSERT_TRUE(Run("wmctrl", {"-a", kWindowTitle}));
+    EXPECT_TRUE(WaitForPictureRestored(last))
+        << "after it was minimised and restored: " << FirstDifference(last);
+    EXPECT_TRUE(WaitForPictureOnScreen()) << "the screen lacks it after it was restored";
+
+    ASSERT_TRUE(Run("wmctrl", {"-c", kWindowTitle}));
+    ExpectCleanExit("after the close request:");
+}
+
+// The program in weston, which runs in an Xvfb of the test's own.
+class ProgramInWeston : public ProgramInXServer
+{
+protected:
+    void TearDown() override
+    {
+        program_.reset();
+        weston_.reset();
+        ProgramInXServer::TearDown();
+    }
+
+    void StartWeston(bool xwayland)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        weston_ = std::make_unique<Weston>(server_->Display(), xwayland);
+        ASSERT_TRUE(weston_->Ready()) << "weston did not start:\n" << weston_->Output();
+        // weston draws its pointer into its screenshots: out of the way, on its panel.
+        ASSERT_TRUE(Pointer(Weston::kWidth / 2, 1, false));
+    }
+
+    // `nativeWayland`: standard error is kept apart, for SDL complains
+    // there without libdecor's plugin. And in a sanitized build the leaks
+    // are not counted: libdecor's title bar, its fonts and its plugin,
+    // unloaded before the count, keep theirs to the end; the same build
+    // counts the program's own in every X11 run.
+    void StartInWeston(const std::vector<EnvironmentChange> &environment, bool nativeWayland)
+    {
+        environment_ = environment;
+        const bool sanitized = *CORVELLASYNE_SANITIZER_PRELOAD != '\0';
+        if (nativeWayland && sanitized)
+            environment_.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
+        streams_.captureErrors = nativeWayland;
+        StartProgram({}, {});
+    }
+
+    // Screenshots until one shows the finished picture exactly; (x, y) is
+    // its top-left corner on weston's screen.
+    bool WaitForPictureInScreenshot(int &x, int &y)
+    {
+        const auto end = Clock::now() + kPictureDeadline;
+        Capture shot;
+        while (Clock::now() < end && program_->Running()) {
+            if (weston_->Screenshot(shot) && FindFinishedPicture(shot, x, y))
+                return true;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        return false;
+    }
+
+    // Moves the pointer to (x, y) on weston's screen, and clicks there if asked.
+    bool Pointer(int x, int y, bool click)
+    {
+        // weston follows the X pointer by its moves and learns where it is
+        // only when it enters weston's window: so it comes in from outside.
+        std::vector<std::string> arguments = {
+            "mousemove",       "1020",           "760", "sleep", "0.1", "mousemove",
+            std::to_string(x), std::to_string(y)};
+        if (click)
+            arguments.insert(arguments.end(), {"sleep", "0.2", "click", "1"});
+        return RunToEnd("xdotool", arguments, {{"DISPLAY", server_->Display()}}) == 0;
+    }
+
+    std::unique_ptr<Weston> weston_;
+};
+
+// The close button of a title bar, from the picture's top-right corner: the
+// one libdecor draws for a Wayland window and the one weston draws around
+// an X window look alike there.
+constexpr int kCloseButtonLeftOfRight = 14;
+constexpr int kCloseButtonAboveTop = 12;
+
+class WaylandClose : public ProgramInWeston, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(WaylandClose, NativeWindowShowsThePictureAndCloses)
+{
+    const bool byButton = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartWeston(false));
+    std::vector<EnvironmentChange> environment = weston_->WaylandEnvironment();
+    environment.push_back({"DISPLAY", "", true});
+    environment.push_back({"SDL_VIDEODRIVER", "wayland"});
+    StartInWeston(environment, true);
+
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(WaitForPictureInScreenshot(x, y))
+        << "weston never showed the finished picture, pixel for pixel";
+    if (byButton)
+        ASSERT_TRUE(
+            Pointer(x + kWindowWidth - kCloseButtonLeftOfRight, y - kCloseButtonAboveTop, true));
+    else
+        ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
+    ExpectCleanExit("after the close request:");
+    EXPECT_EQ(program_->Errors(), "") << "on standard error";
+}
+
+INSTANTIATE_TEST_SUITE_P(Weston, WaylandClose, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "ByTheCloseButton" : "BySigterm";
+                         });
+
+using XWayland = ProgramInWeston;
+
+TEST_F(XWayland, ShowsThePictureAndClosesByWestonsCloseButton)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWeston(true));
+    // SDL's own choice of driver, with only weston's X display in reach.
+    StartInWeston({{"DISPLAY", weston_->XwaylandDisplay()},
+                   {"WAYLAND_DISPLAY", "", true},
+                   {"SDL_VIDEODRIVER", "", true}},
+                  false);
+
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(WaitForPictureInScreenshot(x, y))
+        << "weston never showed the finished picture, pixel for pixel";
+    ASSERT_TRUE(
+        Pointer(x + kWindowWidth - kCloseButtonLeftOfRight, y - kCloseButtonAboveTop, true));
+    ExpectCleanExit("after the close request:");
+}
+
+}  // namespace

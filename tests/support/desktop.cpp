@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: MIT
+#include "support/desktop.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+constexpr std::chrono::seconds kStartDeadline(60);
+
+// Asks `ready` every 20 ms until it holds, `process` has ended or the
+// deadline has passed; whether it held.
+template <typename Ready> bool WaitWhileRunning(ChildProcess &process, Ready ready)
+{
+    const auto end = std::chrono::steady_clock::now() + kStartDeadline;
+    while (process.Running() && std::chrono::steady_clock::now() < end) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Removes a folder of the tests' own and all in it, if there is one.
+void RemoveFolder(const std::string &folder)
+{
+    if (!folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+}
+
+// A compositor says it has taken over a screen by owning the X selection
+// named for that job, _NET_WM_CM_S0.
+bool WaitForSelectionOwner(const std::string &display, const char *selection, ChildProcess &owner)
+{
+    Display *connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return false;
+    const Atom atom = XInternAtom(connection, selection, False);
+    const bool owned =
+        WaitWhileRunning(owner, [&] { return XGetSelectionOwner(connection, atom) != None; });
+    XCloseDisplay(connection);
+    return owned;
+}
+
+std::string NewPrivateDir()
+{
+    // mkdtemp makes it 0700, as a Wayland runtime folder must be.
+    const char *dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir != nullptr ? dir : "/tmp") + "/corvellasyne-xdg-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
+}
+
+// The X display weston's log names once XWayland listens, or empty.
+std::string XwaylandDisplayIn(const std::string &log)
+{
+    const std::string said = "xserver listening on display ";
+    const std::size_t at = log.find(said);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + said.size();
+    const std::size_t end = log.find_first_of(" \n", start);
+    return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+}  // namespace
+
+int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
+             const std::vector<EnvironmentChange> &environment, std::chrono::milliseconds deadline,
+             std::string *output)
+{
+    ChildProcess command(path, arguments, environment, -1, true);
+    const bool ended = command.WaitForExit(deadline);
+    if (output != nullptr)
+        *output = command.Output();
+    return ended ? command.ExitStatus() : -1;
+}
+
+WindowManager::WindowManager(const std::string &display) : folder_(NewPrivateDir())
+{
+    if (folder_.empty())
+        return;
+    // openbox owns WM_S0 early in its start, before it has taken its keys
+    // and the windows already there; it runs its startup command once it
+    // has done all that.
+    const std::string started = folder_ + "/started";
+    process_ = std::make_unique<ChildProcess>(
+        "openbox", std::vector<std::string>{"--sm-disable", "--startup", "touch " + started},
+        std::vector<EnvironmentChange>{{"DISPLAY", display}}, -1, true);
+    ready_ = WaitWhileRunning(*process_, [&] { return std::filesystem::exists(started); });
+}
+
+WindowManager::~WindowManager()
+{
+    process_.reset();
+    RemoveFolder(folder_);
+}
+
+Compositor::Compositor(const std::string &display)
+    // Without a configuration picom draws no shadows and fades nothing: what
+    // a window shows reaches the screen unchanged.
+    : process_(std::make_unique<ChildProcess>(
+          "picom", std::vector<std::string>{"--backend", "xrender", "--config", "/dev/null"},
+          std::vector<EnvironmentChange>{{"DISPLAY", display}}, -1, true))
+{
+    ready_ = WaitForSelectionOwner(display, "_NET_WM_CM_S0", *process_);
+}
+
+Weston::Weston(const std::string &xDisplay, bool xwayland)
+    : runtimeDir_(NewPrivateDir()), socket_("corvellasyne-" + std::to_string(getpid()))
+{
+    if (runtimeDir_.empty())
+        return;
+    // The pixman renderer needs no GPU; --debug lets weston-screenshooter in.
+    std::vector<std::string> arguments = {"--backend=x11-backend.so",
+                                          "--use-pixman",
+                                          "--debug",
+                                          "--socket=" + socket_,
+                                          "--width=" + std::to_string(kWidth),
+                                          "--height=" + std::to_string(kHeight)};
+    if (xwayland)
+        arguments.emplace_back("--xwayland");
+    process_ = std::make_unique<ChildProcess>(
+        "weston", arguments,
+        std::vector<EnvironmentChange>{
+            {"DISPLAY", xDisplay}, {"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", "", true}},
+        -1, true);
+
+    const std::string socketPath = runtimeDir_ + "/" + socket_;
+    ready_ = WaitWhileRunning(*process_, [&] {
+        if (xwayland)
+            xwaylandDisplay_ = XwaylandDisplayIn(process_->Output());
+        return std::filesystem::exists(socketPath) && (!xwayland || !xwaylandDisplay_.empty());
+    });
+}
+
+Weston::~Weston()
+{
+    // weston first, which ends its XWayland and its own clients; then its folder.
+    process_.reset();
+    RemoveFolder(runtimeDir_);
+}
+
+std::vector<EnvironmentChange> Weston::WaylandEnvironment() const
+{
+    return {{"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", socket_}};
+}
+
+bool Weston::Screenshot(Capture &capture)
+{
+    namespace fs = std::filesystem;
+    // weston-screenshooter writes a PNG into its working folder; ImageMagick
+    // turns it into a PPM, which takes a dozen lines to read.
+    std::vector<EnvironmentChange> environment = WaylandEnvironment();
+    environment.push_back({"DISPLAY", "", true});
+    if (RunToEnd("env", {"-C", runtimeDir_, "weston-screenshooter"}, environment) != 0)
+        return false;
+    std::string png;
+    std::error_code error;
+    for (const fs::directory_entry &entry : fs::directory_iterator(runtimeDir_, error)) {
+        if (entry.path().extension() == ".png")
+            png = entry.path().string();
+    }
+    if (png.empty())
+        return false;
+    const std::string ppm = runtimeDir_ + "/screenshot.ppm";
+    const bool read = RunToEnd("convert", {png, "ppm:" + ppm}, {}) == 0 && ReadPpm(ppm, capture);
+    fs::remove(png, error);
+    fs::remove(ppm, error);
+    return read;
+}
+
+bool ReadPpm(const std::string &path, Capture &capture)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    file >> magic >> width >> height >> maximum;
+    file.get();  // the one white space before the pixels
+    constexpr int kByteMaximum = 255;
+    if (!file || magic != "P6" || width <= 0 || height <= 0 || maximum != kByteMaximum)
+        return false;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(width) * height * 3);
+    file.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file)
+        return false;
+    capture.width = width;
+    capture.height = height;
+    capture.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < capture.pixels.size(); ++i) {
+        capture.pixels[i] = (std::uint32_t{bytes[3 * i]} << 16) |
+                            (std::uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+    }
+    return true;
+}

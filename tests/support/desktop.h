@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// Real desktops for the tests, each started on an X server of the test's
+// own and stopped with it: a window manager, a compositor, and weston, a
+// Wayland compositor that shows its screen in a window of that X server.
+#ifndef CORVELLASYNE_TESTS_DESKTOP_H
+#define CORVELLASYNE_TESTS_DESKTOP_H
+
+#include "support/process.h"
+#include "support/xsession.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Runs a command to its end, at most `deadline`; its exit status, or -1 if
+// it did not end or a signal ended it. What it printed goes to `output`.
+int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
+             const std::vector<EnvironmentChange> &environment,
+             std::chrono::milliseconds deadline = std::chrono::seconds(30),
+             std::string *output = nullptr);
+
+// openbox: it reparents every window into a frame with a title bar, and
+// closes the focused one on alt+F4.
+class WindowManager
+{
+public:
+    explicit WindowManager(const std::string &display);
+    ~WindowManager();
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+
+    // True once openbox manages the screen and has its key bindings.
+    bool Ready() const { return ready_; }
+    std::string Output() const { return process_ ? process_->Output() : std::string(); }
+
+private:
+    std::string folder_;
+    std::unique_ptr<ChildProcess> process_;
+    bool ready_ = false;
+};
+
+// picom with its xrender backend: every window is drawn off-screen first
+// and then composed onto the screen.
+class Compositor
+{
+public:
+    explicit Compositor(const std::string &display);
+    // True once picom composes the screen.
+    bool Ready() const { return ready_; }
+    std::string Output() const { return process_->Output(); }
+
+private:
+    std::unique_ptr<ChildProcess> process_;
+    bool ready_ = false;
+};
+
+// weston with its X11 backend: its screen is a window at the top-left of the
+// X server's screen, so a point of weston's screen is the same point there.
+// With `xwayland` it also serves X clients on an X display of its own.
+class Weston
+{
+public:
+    static constexpr int kWidth = 1000;
+    static constexpr int kHeight = 700;
+
+    Weston(const std::string &xDisplay, bool xwayland);
+    ~Weston();
+    Weston(const Weston &) = delete;
+    Weston &operator=(const Weston &) = delete;
+
+    // True once weston takes Wayland clients (and, with `xwayland`, X ones).
+    bool Ready() const { return ready_; }
+    // What a Wayland client of this weston needs: XDG_RUNTIME_DIR and WAYLAND_DISPLAY.
+    std::vector<EnvironmentChange> WaylandEnvironment() const;
+    // The X display ":N" of weston's XWayland; empty without it.
+    const std::string &XwaylandDisplay() const { return xwaylandDisplay_; }
+    // weston's whole screen as weston-screenshooter records it; false if
+    // the screenshot could not be taken or read.
+    bool Screenshot(Capture &capture);
+    std::string Output() const { return process_->Output(); }
+
+private:
+    std::string runtimeDir_;
+    std::string socket_;
+    std::string xwaylandDisplay_;
+    std::unique_ptr<ChildProcess> process_;
+    bool ready_ = false;
+};
+
+// A PPM image (binary, 8 bits per channel) as a capture; false if it is not one.
+bool ReadPpm(const std::string &path, Capture &capture);
+
+#endif
