@@ -1,0 +1,24 @@
+# SPDX-License-Identifier: MIT
+# Cross-building for 64-bit Windows with Debian's mingw-w64 (the posix
+# threading variant, g++-mingw-w64-x86-64-posix):
+#
+#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+#         -DCMAKE_PREFIX_PATH=/where/SDL2/for/Windows/is/installed
+#
+# scripts/windows-test.sh builds SDL2 for Windows and the program this way.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(mingw_triplet x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${mingw_triplet}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${mingw_triplet}-g++-posix)
+set(CMAKE_RC_COMPILER ${mingw_triplet}-windres)
+
+# Headers, libraries and CMake packages come from the Windows side only: the
+# compiler's own folder and whatever prefixes the build names (SDL2's among
+# them); programs run during the build are the build machine's.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${mingw_triplet} ${CMAKE_PREFIX_PATH})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

@@ -1,0 +1,299 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds Corvellasyne for 64-bit Windows with mingw-w64 and checks it under
+# wine, in an Xvfb with openbox of its own: the finished picture against the
+# one this machine's build computes, pixel for pixel; closing the window
+# during the refinement and after it; the failure lines; and the zip for
+# Windows users, unpacked and run.
+#
+# SDL2 for Windows is built once from Debian's own libsdl2 source package,
+# the same version as this machine's libsdl2-dev, into
+# ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-mingw-VERSION, and reused.
+#
+#   scripts/windows-test.sh
+#   BUILD_DIR=folder   build the Windows program in folder and folder-portable
+#                      (default build-windows)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+need_packages "to build Corvellasyne for Windows and run it under wine" "${TEST_PACKAGES[@]}" \
+    g++-mingw-w64-x86-64-posix wine wine64 openbox wmctrl
+
+build=${BUILD_DIR:-build-windows}
+native_build=$build-native
+toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
+jobs=$(nproc)
+failures=0
+
+pass() { echo "PASS: $*"; }
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/corvellasyne-windows.XXXXXX")
+xvfb_pid=
+openbox_pid=
+program_pid=
+export WINEPREFIX=$work/wineprefix
+# Wine's errors only (a crash among them), not its notes on what it lacks.
+export WINEDEBUG=fixme-all,warn-all
+# No Mono or Gecko: nothing here needs them, and wine would offer to
+# download them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+cleanup() {
+    local pid
+    for pid in "$program_pid" "$openbox_pid"; do
+        if [ -n "$pid" ]; then
+            kill "$pid" 2>/dev/null || true
+        fi
+    done
+    # Every wine process of this prefix, and then its wineserver, gone.
+    if [ -d "$WINEPREFIX" ]; then
+        timeout 30 "$wineserver" -k 2>/dev/null || true
+        timeout 30 "$wineserver" -w 2>/dev/null || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+    fi
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# Interrupted or stopped by CI's time limit: exit, which cleans up.
+trap 'exit 1' INT TERM HUP
+
+# --- SDL2 for Windows ------------------------------------------------------
+
+# Debian's source packages come from deb-src entries; add one for the archive
+# this machine takes libsdl2-dev from, if it has none.
+ensure_deb_src() {
+    if apt-get source --print-uris libsdl2 >/dev/null 2>&1; then
+        return 0
+    fi
+    local origin uri suite component
+    origin=$(apt-cache policy libsdl2-dev |
+        awk '$2 ~ /^https?:/ && $NF == "Packages" { print $2, $3; exit }')
+    if [ -z "$origin" ]; then
+        echo "Cannot tell which archive libsdl2-dev comes from" >&2
+        return 1
+    fi
+    read -r uri suite <<<"$origin"
+    component=${suite#*/}
+    suite=${suite%%/*}
+    local list=/etc/apt/sources.list.d/corvellasyne-deb-src.sources
+    echo "Adding a deb-src entry for $uri $suite $component in $list, for SDL2's source"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n' "$uri" "$suite" "$component" |
+        "${sudo[@]}" tee "$list" >/dev/null
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+}
+
+# The version of SDL the Linux build uses, without a binary-only rebuild's suffix.
+sdl_version=$(dpkg-query -W -f='${Version}' libsdl2-dev)
+sdl_version=${sdl_version%+b[0-9]*}
+sdl_prefix=${XDG_CACHE_HOME:-$HOME/.cache}/corvellasyne/sdl2-mingw-$sdl_version
+
+build_sdl() {
+    echo "== SDL2 $sdl_version for Windows, from Debian's source package, into $sdl_prefix"
+    ensure_deb_src
+    local sources=$work/sdl-source
+    mkdir -p "$sources"
+    (cd "$sources" && apt-get source -qq --download-only "libsdl2=$sdl_version")
+    dpkg-source --no-check -x "$sources"/libsdl2_*.dsc "$sources/libsdl2" >/dev/null
+    cmake -S "$sources/libsdl2" -B "$work/sdl-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
+        -DCMAKE_INSTALL_PREFIX="$sdl_prefix.partial" >"$work/sdl-configure.log" ||
+        { cat "$work/sdl-configure.log"; return 1; }
+    cmake --build "$work/sdl-build" --parallel "$jobs" >"$work/sdl-build.log" ||
+        { tail -50 "$work/sdl-build.log"; return 1; }
+    rm -rf "$sdl_prefix.partial"
+    cmake --install "$work/sdl-build" >/dev/null
+    # Only a complete installation takes the cache's name.
+    mv "$sdl_prefix.partial" "$sdl_prefix"
+}
+
+if [ -f "$sdl_prefix/bin/SDL2.dll" ]; then
+    echo "== SDL2 $sdl_version for Windows: reusing $sdl_prefix"
+else
+    build_sdl
+fi
+
+# --- The program, both ways of mapping pixels --------------------------------
+
+echo "== mingw-w64: the program, default and portable precision, warnings as errors"
+for variant in default portable; do
+    dir=$build
+    options=()
+    if [ "$variant" = portable ]; then
+        dir=$build-portable
+        options=(-DCORVELLASYNE_PORTABLE_PRECISION=ON)
+    fi
+    cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$sdl_prefix" \
+        -DCORVELLASYNE_WERROR=ON -DBUILD_TESTING=OFF "${options[@]}" >/dev/null
+    cmake --build "$dir" --parallel "$jobs"
+done
+
+# The C and C++ runtimes are linked in: beside system DLLs, SDL2.dll is the
+# only library the program needs.
+imports=$(x86_64-w64-mingw32-objdump -p "$build/corvellasyne.exe" |
+    awk '/DLL Name:/ { print $3 }' | sort | tr '\n' ' ')
+if grep -qiE 'libstdc|libgcc|libwinpthread' <<<"$imports" || ! grep -q 'SDL2.dll' <<<"$imports"; then
+    fail "corvellasyne.exe imports $imports"
+else
+    pass "corvellasyne.exe imports $imports"
+fi
+
+# What the window must show, computed by this machine's own build.
+echo "== native: the window checker"
+cmake -S . -B "$native_build" -DBUILD_TESTING=ON >/dev/null
+cmake --build "$native_build" --parallel "$jobs" --target check_window
+check_window=$native_build/tests/check_window
+
+# --- An X server, a window manager and wine ---------------------------------
+
+echo "== Xvfb, openbox and a wine prefix of this script's own"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br -noreset \
+    3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 600); do
+    if [ "$(wc -l <"$work/display")" -ge 1 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        break
+    fi
+    sleep 0.1
+done
+if [ "$(wc -l <"$work/display")" -lt 1 ]; then
+    cat "$work/xvfb.log"
+    echo "FAIL: Xvfb did not start"
+    exit 1
+fi
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+openbox_pid=$!
+for _ in $(seq 300); do
+    if wmctrl -m >/dev/null 2>&1 || ! kill -0 "$openbox_pid" 2>/dev/null; then
+        break
+    fi
+    sleep 0.1
+done
+if ! wmctrl -m >/dev/null 2>&1; then
+    cat "$work/openbox.log"
+    echo "FAIL: openbox did not start"
+    exit 1
+fi
+timeout 300 wine wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
+timeout 300 "$wineserver" -w
+
+# Starts the program under wine in the background, stopped after `limit`
+# seconds: program_pid and its output in $work/out.
+start_program() {
+    local limit=$1 exe=$2
+    shift 2
+    timeout "$limit" env "$@" wine "$exe" >"$work/out" 2>"$work/wine.log" &
+    program_pid=$!
+}
+
+# Waits for the program started last; its exit status goes into `status`.
+wait_for_program() {
+    status=0
+    wait "$program_pid" || status=$?
+    program_pid=
+}
+
+# Runs `exe` to the finished picture and closes it, then once more closing it
+# during the refinement. `what` names the build in the PASS and FAIL lines.
+check_windows() {
+    local what=$1 exe=$2
+    shift 2
+    local phase status
+    for phase in finished refining; do
+        start_program 600 "$exe" "$@"
+        if timeout 600 "$check_window" "$phase" "$DISPLAY" "$program_pid" wmctrl -c Corvellasyne; then
+            if [ "$phase" = finished ]; then
+                pass "$what: the finished picture equals the Linux picture in every pixel"
+            fi
+            wait_for_program
+            if [ "$status" = 0 ]; then
+                pass "$what: wmctrl -c closes the $phase window with status 0"
+            else
+                fail "$what: closing the $phase window gives status $status"
+                cat "$work/wine.log"
+            fi
+        else
+            fail "$what: the $phase window (see above)"
+            kill "$program_pid" 2>/dev/null || true
+            wait_for_program
+            cat "$work/wine.log"
+        fi
+    done
+}
+
+# Runs `exe` with the environment given and expects status 1 and one line
+# that starts with `line`, ended as Windows ends lines.
+check_failure() {
+    local what=$1 exe=$2 line=$3
+    shift 3
+    # It fails in SDL_Init or at the renderer, within seconds of starting.
+    start_program 120 "$exe" "$@"
+    local status output
+    wait_for_program
+    output=$(cat "$work/out"; echo x)
+    output=${output%x}
+    if [ "$status" = 1 ] && [[ $output == "$line"*$'\r\n' ]] &&
+        [ "$(printf '%s' "$output" | wc -l)" = 1 ]; then
+        pass "$what: status 1, \"${output%$'\r\n'}\""
+    else
+        fail "$what: status $status, output $(printf '%q' "$output")"
+        cat "$work/wine.log"
+    fi
+}
+
+# --- The checks --------------------------------------------------------------
+
+# The build folder's program finds SDL2.dll in the SDL prefix.
+sdl_bin=$(winepath -w "$sdl_prefix/bin" 2>/dev/null)
+for variant in default portable; do
+    dir=$build
+    [ "$variant" = portable ] && dir=$build-portable
+    echo "== wine: the $variant build"
+    check_windows "$variant build" "$dir/corvellasyne.exe" WINEPATH="$sdl_bin"
+    # Without wine's Direct3D SDL has no renderer for the dummy driver's window.
+    check_failure "$variant build, no renderer" "$dir/corvellasyne.exe" \
+        "Error in CSDL::CreateRenderer : Couldn't find matching render driver" \
+        WINEPATH="$sdl_bin" SDL_VIDEODRIVER=dummy WINEDLLOVERRIDES="mscoree,mshtml=;d3d9,d3d11,d3d12="
+    check_failure "$variant build, no video driver" "$dir/corvellasyne.exe" \
+        "Error in CSDL::Init : " WINEPATH="$sdl_bin" SDL_VIDEODRIVER=nosuch
+done
+
+echo "== the zip for Windows users"
+(cd "$build" && cpack -G ZIP >/dev/null)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+zip=$PWD/$build/corvellasyne-$version-win64.zip
+top=corvellasyne-$version-win64
+expected="$top/LICENSE $top/README.txt $top/SDL2.dll $top/corvellasyne.exe "
+if [ ! -f "$zip" ]; then
+    fail "cpack made no $zip"
+else
+    contents=$(cmake -E tar tf "$zip" | grep -v '/$' | sort | tr '\n' ' ')
+    if [ "$contents" = "$expected" ]; then
+        pass "$(basename "$zip") holds $contents"
+    else
+        fail "$(basename "$zip") holds $contents, expected $expected"
+    fi
+    mkdir "$work/unpacked"
+    (cd "$work/unpacked" && cmake -E tar xf "$zip")
+    echo "== wine: the program unpacked from the zip, with nothing but what the zip holds"
+    check_windows "unpacked zip" "$work/unpacked/$top/corvellasyne.exe"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "FAIL: $failures Windows checks failed"
+    exit 1
+fi
+echo "PASS: every Windows check"
