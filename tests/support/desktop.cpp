@@ -74,17 +74,6 @@ std::string XwaylandDisplayIn(const std::string &log)
 
 }  // namespace
 
-int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
-             const std::vector<EnvironmentChange> &environment, std::chrono::milliseconds deadline,
-             std::string *output)
-{
-    ChildProcess command(path, arguments, environment, -1, true);
-    const bool ended = command.WaitForExit(deadline);
-    if (output != nullptr)
-        *output = command.Output();
-    return ended ? command.ExitStatus() : -1;
-}
-
 WindowManager::WindowManager(const std::string &display) : folder_(NewPrivateDir())
 {
     if (folder_.empty())

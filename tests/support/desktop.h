@@ -13,13 +13,6 @@
 #include <string>
 #include <vector>
 
-// Runs a command to its end, at most `deadline`; its exit status, or -1 if
-// it did not end or a signal ended it. What it printed goes to `output`.
-int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
-             const std::vector<EnvironmentChange> &environment,
-             std::chrono::milliseconds deadline = std::chrono::seconds(30),
-             std::string *output = nullptr);
-
 // openbox: it reparents every window into a frame with a title bar, and
 // closes the focused one on alt+F4.
 class WindowManager

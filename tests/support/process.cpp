@@ -174,6 +174,17 @@ std::string ChildProcess::Errors() const
     return errorsPath_.empty() ? std::string() : ReadWholeFile(errorsPath_);
 }
 
+int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
+             const std::vector<EnvironmentChange> &environment, std::chrono::milliseconds deadline,
+             std::string *output)
+{
+    ChildProcess command(path, arguments, environment, -1, true);
+    const bool ended = command.WaitForExit(deadline);
+    if (output != nullptr)
+        *output = command.Output();
+    return ended ? command.ExitStatus() : -1;
+}
+
 std::string ReadWholeFile(const std::string &path)
 {
     std::ifstream file(path, std::ios::binary);

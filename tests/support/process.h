@@ -76,6 +76,13 @@ private:
     std::string errorsPath_;
 };
 
+// Runs a command to its end, at most `deadline`; its exit status, or -1 if
+// it did not end or a signal ended it. What it printed goes to `output`.
+int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
+             const std::vector<EnvironmentChange> &environment,
+             std::chrono::milliseconds deadline = std::chrono::seconds(30),
+             std::string *output = nullptr);
+
 // The whole contents of a file; empty if it cannot be read.
 std::string ReadWholeFile(const std::string &path);
 

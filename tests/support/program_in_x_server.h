@@ -7,6 +7,7 @@
 // GoogleTest before Xlib: Xlib's macros (None, Bool) would break GoogleTest's templates.
 #include <gtest/gtest.h>
 
+#include "support/deadlines.h"
 #include "support/picture.h"
 #include "support/process.h"
 #include "support/watch.h"
@@ -17,13 +18,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// Generous, for a loaded two-core machine: they bound a wait, they do not
-// measure anything.
-constexpr std::chrono::seconds kWindowDeadline(60);
-constexpr std::chrono::seconds kPictureDeadline(180);
-constexpr std::chrono::seconds kExitDeadline(60);
-constexpr std::chrono::seconds kRepaintDeadline(30);
 
 class ProgramInXServer : public ::testing::Test
 {

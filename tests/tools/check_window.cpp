@@ -15,6 +15,7 @@
 // first pixel that differs) on standard error. PID's exit status is for the
 // caller to check.
 #include "support/colour.h"
+#include "support/deadlines.h"
 #include "support/known_pixels.h"
 #include "support/picture.h"
 #include "support/process.h"
@@ -35,10 +36,6 @@
 
 namespace {
 
-// Generous, for a loaded two-core machine and wine's start-up: they bound a
-// wait, they do not measure anything.
-constexpr std::chrono::seconds kPictureDeadline(180);
-constexpr std::chrono::seconds kExitDeadline(60);
 // The whole refinement takes a few seconds: a complete but wrong picture
 // unchanged this long is the last one.
 constexpr std::chrono::seconds kSettledPicture(15);
@@ -58,11 +55,10 @@ bool ProcessRunning(pid_t pid)
 
 bool RunCloseCommand(const std::vector<std::string> &command, const std::string &display)
 {
-    ChildProcess close(command.front(),
-                       std::vector<std::string>(command.begin() + 1, command.end()),
-                       {{"DISPLAY", display}});
-    if (!close.WaitForExit(kExitDeadline) || close.ExitStatus() != 0) {
-        std::fprintf(stderr, "%s failed\n", command.front().c_str());
+    std::string output;
+    if (RunToEnd(command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
+                 {{"DISPLAY", display}}, kExitDeadline, &output) != 0) {
+        std::fprintf(stderr, "%s failed:\n%s", command.front().c_str(), output.c_str());
         return false;
     }
     return true;
@@ -119,7 +115,7 @@ bool CheckFinished(XSession &x, pid_t pid, const std::vector<std::string> &close
     // The whole frame equals this machine's picture; the pixels known without
     // the pass catch a fault that both share.
     for (const KnownPixel &known : KnownPixels()) {
-        const CColor shown(0xff000000U | frame.At(known.x, known.y));
+        const CColor shown = frame.ColourAt(known.x, known.y);
         if (shown != known.colour) {
             std::cerr << "pixel (" << known.x << ", " << known.y << ") shows " << shown
                       << ", expected " << known.colour << " (" << known.why << ")\n";
