@@ -13,10 +13,13 @@ protected:
     void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
     void TearDown() override { SDL_Quit(); }
 
-    static void Push(Uint32 type)
+    // Queues an event of `type`; `windowEvent` goes where a window event
+    // says which it is, whatever the type.
+    static void Push(Uint32 type, Uint8 windowEvent = 0)
     {
         SDL_Event event{};
         event.type = type;
+        event.window.event = windowEvent;
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     }
 
@@ -52,10 +55,7 @@ TEST_F(EventQueue, QuitStaysSet)
 
 TEST_F(EventQueue, RemembersAnExposureAndLeavesQuitAlone)
 {
-    SDL_Event exposure{};
-    exposure.type = SDL_WINDOWEVENT;
-    exposure.window.event = SDL_WINDOWEVENT_EXPOSED;
-    ASSERT_EQ(SDL_PushEvent(&exposure), 1) << SDL_GetError();
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED);
     EXPECT_FALSE(events_.WindowExposed());
     events_.Poll();
     EXPECT_TRUE(events_.WindowExposed());
@@ -70,19 +70,13 @@ TEST_F(EventQueue, OtherWindowEventsAreNoExposure)
 {
     for (Uint8 kind : {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_RESIZED,
                        SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_CLOSE}) {
-        SDL_Event event{};
-        event.type = SDL_WINDOWEVENT;
-        event.window.event = kind;
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        Push(SDL_WINDOWEVENT, kind);
         events_.Poll();
         EXPECT_FALSE(events_.WindowExposed()) << "window event " << int(kind);
         EXPECT_FALSE(events_.QuitRequested()) << "window event " << int(kind);
     }
     // An exposure's number under another event type is no exposure either.
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.window.event = SDL_WINDOWEVENT_EXPOSED;
-    ASSERT_EQ(SDL_PushEvent(&motion), 1) << SDL_GetError();
+    Push(SDL_MOUSEMOTION, SDL_WINDOWEVENT_EXPOSED);
     events_.Poll();
     EXPECT_FALSE(events_.WindowExposed());
 }
@@ -95,10 +89,7 @@ TEST_F(EventQueue, IgnoringTheUnwatchedKindsEmptiesTheQueueOfThemAlone)
     for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_KEYDOWN, SDL_MOUSEWHEEL,
                         SDL_FINGERMOTION, SDL_USEREVENT})
         Push(type);
-    SDL_Event exposure{};
-    exposure.type = SDL_WINDOWEVENT;
-    exposure.window.event = SDL_WINDOWEVENT_EXPOSED;
-    ASSERT_EQ(SDL_PushEvent(&exposure), 1) << SDL_GetError();
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED);
     Push(SDL_MOUSEMOTION);
     Push(SDL_QUIT);
 
