@@ -10,7 +10,15 @@ namespace {
 class EventQueue : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        // SDL marks the end of what a poll found with an event of its own,
+        // which the next poll takes and reports as none: every event pushed
+        // after a poll would wait a poll longer. The program ignores that
+        // marker along with everything else it does not watch.
+        SDL_EventState(SDL_POLLSENTINEL, SDL_IGNORE);
+    }
     void TearDown() override { SDL_Quit(); }
 
     // Queues an event of `type`; `windowEvent` goes where a window event
