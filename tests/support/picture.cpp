@@ -2,6 +2,9 @@
 #include "support/picture.h"
 
 #include "support/dither.h"
+#include "support/screen_on_buffer.h"
+
+#include "main.h"
 
 #include <sstream>
 #include <string>
@@ -41,6 +44,15 @@ CellState StateOfCell(const Capture &frame, int cell)
 }
 
 }  // namespace
+
+std::vector<CColor> RenderWholePicture()
+{
+    std::vector<CColor> buffer(kWindowPixels);
+    const ScreenOnBuffer onBuffer(buffer.data(), kWindowWidth, kWindowHeight);
+    for (int cell = 0; cell < kPassCount; ++cell)
+        RenderPass(cell % kBlockSize, cell / kBlockSize);
+    return buffer;
+}
 
 const std::vector<std::uint32_t> &FinishedPicture()
 {

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
 // What the program must show, computed by the program's own pass, and how
-// far a captured frame has got.
+// far a captured frame has got. No X server needed.
 #ifndef CORVELLASYNE_TESTS_PICTURE_H
 #define CORVELLASYNE_TESTS_PICTURE_H
 
 #include "screen.h"
 #include "support/capture.h"
-#include "support/whole_picture.h"
 #include "support/window.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// All 64 passes of the program's pass, run into a buffer of their own.
+std::vector<CColor> RenderWholePicture();
 
 // The finished picture as the window shows it, 0x00RRGGBB for each pixel:
 // all 64 passes run into a buffer of the test's own.
