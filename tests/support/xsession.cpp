@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -59,27 +60,35 @@ bool XSession::HasTitle(Window window, const std::string &title)
     return found;
 }
 
-Window XSession::Search(Window parent, const std::string &title, int width, int height)
+bool XSession::QueryTree(Window window, Window &parent, std::vector<Window> &children)
 {
     Window root = None;
-    Window parentOfParent = None;
-    Window *children = nullptr;
+    Window *list = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(display_, parent, &root, &parentOfParent, &children, &count) == 0)
+    if (XQueryTree(display_, window, &root, &parent, &list, &count) == 0)
+        return false;
+    children.assign(list, list + count);
+    if (list != nullptr)
+        XFree(list);
+    return true;
+}
+
+Window XSession::Search(Window parent, const std::string &title, int width, int height)
+{
+    Window parentOfParent = None;
+    std::vector<Window> children;
+    if (!QueryTree(parent, parentOfParent, children))
         return None;
-    Window found = None;
-    for (unsigned int i = 0; i < count && found == None; ++i) {
+    for (const Window child : children) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable && attributes.width == width &&
-            attributes.height == height && HasTitle(children[i], title))
-            found = children[i];
-        else
-            found = Search(children[i], title, width, height);
+        const bool matches = XGetWindowAttributes(display_, child, &attributes) != 0 &&
+                             attributes.map_state == IsViewable && attributes.width == width &&
+                             attributes.height == height && HasTitle(child, title);
+        const Window found = matches ? child : Search(child, title, width, height);
+        if (found != None)
+            return found;
     }
-    if (children != nullptr)
-        XFree(children);
-    return found;
+    return None;
 }
 
 Window XSession::FindWindow(const std::string &title, int width, int height)
@@ -145,15 +154,9 @@ bool XSession::GrabScreen(Capture &capture)
 
 bool XSession::InFrame(Window window)
 {
-    Window root = None;
     Window parent = None;
-    Window *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display_, window, &root, &parent, &children, &count) == 0)
-        return false;
-    if (children != nullptr)
-        XFree(children);
-    return parent != root;
+    std::vector<Window> children;
+    return QueryTree(window, parent, children) && parent != DefaultRootWindow(display_);
 }
 
 bool XSession::HasFocus(Window window)

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 class XSession
 {
@@ -47,6 +48,8 @@ public:
 
 private:
     bool HasTitle(Window window, const std::string &title);
+    // The window's parent and children; false if the window is gone.
+    bool QueryTree(Window window, Window &parent, std::vector<Window> &children);
     Window Search(Window parent, const std::string &title, int width, int height);
 
     Display *display_ = nullptr;
