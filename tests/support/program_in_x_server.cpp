@@ -94,11 +94,11 @@ bool ProgramInXServer::WaitForPictureRestored(Capture &last)
 bool ProgramInXServer::WaitForPictureOnScreen(std::chrono::seconds deadline, int *x, int *y)
 {
     const auto end = std::chrono::steady_clock::now() + deadline;
-    Capture screen;
+    Capture shown;
     int left = 0;
     int top = 0;
     while (std::chrono::steady_clock::now() < end && program_->Running()) {
-        if (x_->GrabScreen(screen) && FindFinishedPicture(screen, left, top)) {
+        if (x_->GrabScreen(shown) && FindFinishedPicture(shown, left, top)) {
             if (x != nullptr)
                 *x = left;
             if (y != nullptr)
