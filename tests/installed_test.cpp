@@ -34,7 +34,10 @@ using InstalledProgram = ProgramInXServer;
 TEST_F(InstalledProgram, DrawsThePictureAndEndsWhenClosed)
 {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    ASSERT_TRUE(WaitForFinishedPicture()) << "the installed program did not draw the picture";
+    Capture last;
+    ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &frame, int) { last = frame; }))
+        << "the installed program did not draw the picture; " << FirstDifference(last);
+    ExpectKnownPixels(last);
     x_->SendDeleteWindow(window_);
     ExpectCleanExit();
 }

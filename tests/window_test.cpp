@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The program as a user sees it: a real window in a real X server, read
 // back pixel by pixel, and closed the way a desktop closes it.
-#include "support/colour.h"
-#include "support/known_pixels.h"
 #include "support/program_in_x_server.h"
 
 #include <algorithm>
@@ -19,9 +17,7 @@ TEST_F(FinishedWindow, ShowsThePicturePixelForPixel)
     ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &frame, int) { last = frame; }))
         << "the finished picture never appeared; " << FirstDifference(last);
 
-    for (const KnownPixel &known : KnownPixels())
-        EXPECT_EQ(last.ColourAt(known.x, known.y), known.colour)
-            << "pixel (" << known.x << ", " << known.y << "): " << known.why;
+    ExpectKnownPixels(last);
 }
 
 TEST_F(FinishedWindow, FillsInEverywhereAtOnceInDitherOrder)

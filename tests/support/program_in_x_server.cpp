@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "support/program_in_x_server.h"
 
+#include "support/colour.h"
+#include "support/known_pixels.h"
+
 #include <thread>
 
 void ProgramInXServer::Launch(const std::vector<std::string> &arguments,
@@ -108,6 +111,13 @@ bool ProgramInXServer::WaitForPictureOnScreen(std::chrono::seconds deadline, int
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+}
+
+void ProgramInXServer::ExpectKnownPixels(const Capture &frame)
+{
+    for (const KnownPixel &known : KnownPixels())
+        EXPECT_EQ(frame.ColourAt(known.x, known.y), known.colour)
+            << "pixel (" << known.x << ", " << known.y << "): " << known.why;
 }
 
 void ProgramInXServer::ExpectCleanExit(const std::string &what)
