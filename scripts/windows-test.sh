@@ -32,8 +32,7 @@ fail() {
 }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvellasyne-windows.XXXXXX")
-xvfb_pid=
-openbox_pid=
+desktop_pid=
 program_pid=
 export WINEPREFIX=$work/wineprefix
 # Wine's errors only (a crash among them), not its notes on what it lacks.
@@ -45,18 +44,17 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
 cleanup() {
     local pid
-    for pid in "$program_pid" "$openbox_pid"; do
-        if [ -n "$pid" ]; then
-            kill "$pid" 2>/dev/null || true
-        fi
-    done
+    if [ -n "$program_pid" ]; then
+        kill "$program_pid" 2>/dev/null || true
+    fi
     # Every wine process of this prefix, and then its wineserver, gone.
     if [ -d "$WINEPREFIX" ]; then
         timeout 30 "$wineserver" -k 2>/dev/null || true
         timeout 30 "$wineserver" -w 2>/dev/null || true
     fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
+    # Then the desktop: Xvfb and openbox end with it.
+    if [ -n "$desktop_pid" ]; then
+        kill "$desktop_pid" 2>/dev/null || true
     fi
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -152,41 +150,27 @@ fi
 # What the window must show, computed by this machine's own build.
 echo "== native: the window checker"
 cmake -S . -B "$native_build" -DBUILD_TESTING=ON >/dev/null
-cmake --build "$native_build" --parallel "$jobs" --target check_window
+cmake --build "$native_build" --parallel "$jobs" --target check_window desktop_server
 check_window=$native_build/tests/check_window
 
 # --- An X server, a window manager and wine ---------------------------------
 
 echo "== Xvfb, openbox and a wine prefix of this script's own"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br -noreset \
-    3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 600); do
-    if [ "$(wc -l <"$work/display")" -ge 1 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+"$native_build/tests/desktop_server" >"$work/display" 2>"$work/desktop.log" &
+desktop_pid=$!
+for _ in $(seq 1200); do
+    if [ "$(wc -l <"$work/display")" -ge 1 ] || ! kill -0 "$desktop_pid" 2>/dev/null; then
         break
     fi
     sleep 0.1
 done
 if [ "$(wc -l <"$work/display")" -lt 1 ]; then
-    cat "$work/xvfb.log"
-    echo "FAIL: Xvfb did not start"
+    cat "$work/desktop.log"
+    echo "FAIL: Xvfb with openbox did not start"
     exit 1
 fi
-DISPLAY=:$(cat "$work/display")
+DISPLAY=$(cat "$work/display")
 export DISPLAY
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-for _ in $(seq 300); do
-    if wmctrl -m >/dev/null 2>&1 || ! kill -0 "$openbox_pid" 2>/dev/null; then
-        break
-    fi
-    sleep 0.1
-done
-if ! wmctrl -m >/dev/null 2>&1; then
-    cat "$work/openbox.log"
-    echo "FAIL: openbox did not start"
-    exit 1
-fi
 timeout 300 wine wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
 timeout 300 "$wineserver" -w
 
