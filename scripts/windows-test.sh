@@ -43,7 +43,6 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
 cleanup() {
-    local pid
     if [ -n "$program_pid" ]; then
         kill "$program_pid" 2>/dev/null || true
     fi
