@@ -50,16 +50,6 @@ bool WaitForSelectionOwner(const std::string &display, const char *selection, Ch
     return owned;
 }
 
-std::string NewPrivateDir()
-{
-    // mkdtemp makes it 0700, as a Wayland runtime folder must be.
-    const char *dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir != nullptr ? dir : "/tmp") + "/corvellasyne-xdg-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
-}
-
 // The X display weston's log names once XWayland listens, or empty.
 std::string XwaylandDisplayIn(const std::string &log)
 {
@@ -74,7 +64,7 @@ std::string XwaylandDisplayIn(const std::string &log)
 
 }  // namespace
 
-WindowManager::WindowManager(const std::string &display) : folder_(NewPrivateDir())
+WindowManager::WindowManager(const std::string &display) : folder_(NewTemporaryFolder("xdg"))
 {
     if (folder_.empty())
         return;
@@ -105,7 +95,7 @@ Compositor::Compositor(const std::string &display)
 }
 
 Weston::Weston(const std::string &xDisplay, bool xwayland)
-    : runtimeDir_(NewPrivateDir()), socket_("corvellasyne-" + std::to_string(getpid()))
+    : runtimeDir_(NewTemporaryFolder("xdg")), socket_("corvellasyne-" + std::to_string(getpid()))
 {
     if (runtimeDir_.empty())
         return;

@@ -17,16 +17,15 @@
 
 namespace {
 
-std::string NewOutputFile()
+// $TMPDIR/corvellasyne-<stem>-XXXXXX, as mkstemp and mkdtemp take it.
+std::vector<char> TemporaryPattern(const std::string &stem)
 {
     const char *dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir != nullptr ? dir : "/tmp") + "/corvellasyne-out-XXXXXX";
+    const std::string pattern =
+        std::string(dir != nullptr ? dir : "/tmp") + "/corvellasyne-" + stem + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd >= 0)
-        close(fd);
-    return std::string(name.data());
+    return name;
 }
 
 // A test run from a shell's `&` or under a runner that ignores or blocks
@@ -89,7 +88,7 @@ void Redirect(const std::string &path, int flags, int fd)
 ChildProcess::ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
                            const std::vector<EnvironmentChange> &environment, int keepOpenFd,
                            bool captureErrors)
-    : outputPath_(NewOutputFile())
+    : outputPath_(NewTemporaryFile("out"))
 {
     Start(path, arguments, environment, keepOpenFd, captureErrors, ChildStreams{});
 }
@@ -97,7 +96,8 @@ ChildProcess::ChildProcess(const std::string &path, const std::vector<std::strin
 ChildProcess::ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
                            const std::vector<EnvironmentChange> &environment,
                            const ChildStreams &streams)
-    : outputPath_(NewOutputFile()), errorsPath_(streams.captureErrors ? NewOutputFile() : "")
+    : outputPath_(NewTemporaryFile("out")),
+      errorsPath_(streams.captureErrors ? NewTemporaryFile("out") : "")
 {
     Start(path, arguments, environment, -1, false, streams);
 }
@@ -183,6 +183,22 @@ int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
     if (output != nullptr)
         *output = command.Output();
     return ended ? command.ExitStatus() : -1;
+}
+
+std::string NewTemporaryFile(const std::string &stem)
+{
+    std::vector<char> name = TemporaryPattern(stem);
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return {};
+    close(fd);
+    return std::string(name.data());
+}
+
+std::string NewTemporaryFolder(const std::string &stem)
+{
+    std::vector<char> name = TemporaryPattern(stem);
+    return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
 }
 
 std::string ReadWholeFile(const std::string &path)

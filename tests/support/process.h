@@ -83,6 +83,12 @@ int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
              std::chrono::milliseconds deadline = std::chrono::seconds(30),
              std::string *output = nullptr);
 
+// A new file, or a folder only its owner may enter (as a Wayland runtime
+// folder must be), under $TMPDIR or /tmp and named after `stem`; its path,
+// or empty if it could not be made.
+std::string NewTemporaryFile(const std::string &stem);
+std::string NewTemporaryFolder(const std::string &stem);
+
 // The whole contents of a file; empty if it cannot be read.
 std::string ReadWholeFile(const std::string &path);
 
