@@ -112,9 +112,7 @@ TEST_P(EveryCheckedCall, FailsWithOneLineAndStatusOneAndNothingAfter)
         CoverAndUncover();
     }
 
-    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the failure did not end the program";
-    EXPECT_EQ(program_->TerminatingSignal(), 0);
-    EXPECT_EQ(program_->ExitStatus(), 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectFailureExit("after the failure:"));
     Counts counts = ReadCounts(countsPath_);
     const long failedCall = counts["failed"][failure.function];
     ASSERT_GT(failedCall, 0) << "the call never failed";
@@ -173,9 +171,7 @@ TEST_F(StandardOutput, ClosedKeepsTheFailureLineOutOfTheXConnection)
     // SDL_Init has opened the connection by the time the window is asked for.
     StartFailing("SDL_CreateWindow", 1, false, {{"DISPLAY", proxy.Display()}});
 
-    ASSERT_TRUE(program_->WaitForExit(kExitDeadline));
-    EXPECT_EQ(program_->TerminatingSignal(), 0);
-    EXPECT_EQ(program_->ExitStatus(), 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectFailureExit());
     EXPECT_EQ(program_->Errors(), "");
     EXPECT_EQ(ReadCounts(countsPath_)["failed"]["SDL_CreateWindow"], 1);
     const std::string sent = proxy.Received();
@@ -195,9 +191,7 @@ TEST_F(StandardOutput, FullStillEndsWithStatusOne)
     streams_.captureErrors = true;
     StartFailing("SDL_UpdateTexture", 1);
 
-    ASSERT_TRUE(program_->WaitForExit(kExitDeadline));
-    EXPECT_EQ(program_->TerminatingSignal(), 0);
-    EXPECT_EQ(program_->ExitStatus(), 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectFailureExit());
     EXPECT_EQ(program_->Errors(), "");
 }
 

@@ -122,8 +122,18 @@ void ProgramInXServer::ExpectKnownPixels(const Capture &frame)
 
 void ProgramInXServer::ExpectCleanExit(const std::string &what)
 {
+    ASSERT_NO_FATAL_FAILURE(ExpectExit(0, what));
+    EXPECT_EQ(program_->Output(), "") << what;
+}
+
+void ProgramInXServer::ExpectFailureExit(const std::string &what)
+{
+    ExpectExit(1, what);
+}
+
+void ProgramInXServer::ExpectExit(int status, const std::string &what)
+{
     ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << what << " the program did not end";
     EXPECT_EQ(program_->TerminatingSignal(), 0) << what;
-    EXPECT_EQ(program_->ExitStatus(), 0) << what;
-    EXPECT_EQ(program_->Output(), "") << what;
+    EXPECT_EQ(program_->ExitStatus(), status) << what;
 }

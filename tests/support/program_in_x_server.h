@@ -52,6 +52,11 @@ protected:
     // The program ends by itself, as a closed window ends it: status 0, no
     // signal, nothing printed. `what` names the run in a failure message.
     void ExpectCleanExit(const std::string &what = "");
+    // The program ends as a failing SDL call ends it: status 1, no signal.
+    // What it printed is for the test to check.
+    void ExpectFailureExit(const std::string &what = "");
+    // Ends within the deadline, by itself, with `status`.
+    void ExpectExit(int status, const std::string &what);
 
     void Start(const std::vector<std::string> &arguments, const std::vector<std::string> &wrapper);
     // Launch in two steps, for a run that may end before it has a window:
