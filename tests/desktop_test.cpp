@@ -75,28 +75,6 @@ protected:
         return status == 0;
     }
 
-    // Until a frame shows at least `least` passes; `passes` is what it shows.
-    bool WaitForPasses(int least, int &passes)
-    {
-        Capture frame;
-        return WaitForFrame(kPictureDeadline, milliseconds(0), frame, [&](const Capture &shown) {
-            passes = PassesShown(shown);
-            return passes >= least;
-        });
-    }
-
-    // Watches until the program has gone, at most `deadline`; the most
-    // passes any frame showed, or `passes` if more.
-    int MostPassesUntilTheEnd(int passes, std::chrono::seconds deadline = kExitDeadline)
-    {
-        Capture frame;
-        WaitForFrame(deadline, milliseconds(0), frame, [&](const Capture &shown) {
-            passes = std::max(passes, PassesShown(shown));
-            return false;
-        });
-        return passes;
-    }
-
     void MovePointerAround()
     {
         for (int i = 0; i < kMotions; ++i)

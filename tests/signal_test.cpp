@@ -34,26 +34,10 @@ protected:
             return kPassCount;
         }
         constexpr int kSettled = 16;
-        Capture frame;
         int passes = 0;
-        EXPECT_TRUE(WaitForFrame(kPictureDeadline, std::chrono::milliseconds(0), frame,
-                                 [&](const Capture &shown) {
-                                     passes = PassesShown(shown);
-                                     return passes >= kSettled;
-                                 }))
+        EXPECT_TRUE(WaitForPasses(kSettled, passes))
             << "the refinement never got to pass " << kSettled;
         EXPECT_LT(passes, kPassCount) << "the refinement was over before the test got there";
-        return passes;
-    }
-
-    // The most passes any frame showed until the program ended.
-    int MostPassesUntilTheEnd(int passes)
-    {
-        Capture frame;
-        WaitForFrame(kExitDeadline, std::chrono::milliseconds(0), frame, [&](const Capture &shown) {
-            passes = std::max(passes, PassesShown(shown));
-            return false;
-        });
         return passes;
     }
 };

@@ -4,6 +4,7 @@
 #include "support/colour.h"
 #include "support/known_pixels.h"
 
+#include <algorithm>
 #include <thread>
 
 void ProgramInXServer::Launch(const std::vector<std::string> &arguments,
@@ -86,6 +87,26 @@ bool ProgramInXServer::WaitUntilWaiting()
         return false;
     std::this_thread::sleep_for(kTurns * kTurn);
     return program_->Running();
+}
+
+bool ProgramInXServer::WaitForPasses(int least, int &passes)
+{
+    Capture frame;
+    return WaitForFrame(kPictureDeadline, std::chrono::milliseconds(0), frame,
+                        [&](const Capture &shown) {
+                            passes = PassesShown(shown);
+                            return passes >= least;
+                        });
+}
+
+int ProgramInXServer::MostPassesUntilTheEnd(int passes, std::chrono::seconds deadline)
+{
+    Capture frame;
+    WaitForFrame(deadline, std::chrono::milliseconds(0), frame, [&](const Capture &shown) {
+        passes = std::max(passes, PassesShown(shown));
+        return false;
+    });
+    return passes;
 }
 
 bool ProgramInXServer::WaitForPictureRestored(Capture &last)

@@ -41,6 +41,11 @@ protected:
     // look at the queue is over and the program waits for the close request.
     // False if it never got there or has ended.
     bool WaitUntilWaiting();
+    // Captures until a frame shows at least `least` passes; `passes` is what it shows.
+    bool WaitForPasses(int least, int &passes);
+    // Watches until the program has gone, at most `deadline`; the most
+    // passes any frame showed, or `passes` if more.
+    int MostPassesUntilTheEnd(int passes, std::chrono::seconds deadline = kExitDeadline);
     // Captures until the frame matches the finished picture exactly.
     bool WaitForPictureRestored(Capture &last);
     // Grabs the X server's whole screen until the finished picture stands
