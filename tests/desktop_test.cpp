@@ -145,10 +145,7 @@ TEST_P(WindowManagerClose, DuringTheRefinementEndsItThere)
 TEST_P(WindowManagerClose, AfterThePictureShownPixelForPixelInTheFrame)
 {
     ASSERT_NO_FATAL_FAILURE(LaunchOnDesktop());
-    Capture last;
-    ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &frame, int) { last = frame; }))
-        << "the finished picture never appeared; " << FirstDifference(last);
-    EXPECT_EQ(FirstDifference(last), "");
+    ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
 
     ASSERT_NO_FATAL_FAILURE(Close());
     ExpectCleanExit("after the close request:");

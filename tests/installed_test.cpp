@@ -34,10 +34,7 @@ using InstalledProgram = ProgramInXServer;
 TEST_F(InstalledProgram, DrawsThePictureAndEndsWhenClosed)
 {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    Capture last;
-    ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &frame, int) { last = frame; }))
-        << "the installed program did not draw the picture; " << FirstDifference(last);
-    ExpectKnownPixels(last);
+    ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
     x_->SendDeleteWindow(window_);
     ExpectCleanExit();
 }

@@ -13,11 +13,7 @@ using FinishedWindow = ProgramInXServer;
 TEST_F(FinishedWindow, ShowsThePicturePixelForPixel)
 {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    Capture last;
-    ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &frame, int) { last = frame; }))
-        << "the finished picture never appeared; " << FirstDifference(last);
-
-    ExpectKnownPixels(last);
+    ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
 }
 
 TEST_F(FinishedWindow, FillsInEverywhereAtOnceInDitherOrder)

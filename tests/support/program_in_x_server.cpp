@@ -134,10 +134,13 @@ bool ProgramInXServer::WaitForPictureOnScreen(std::chrono::seconds deadline, int
     return false;
 }
 
-void ProgramInXServer::ExpectKnownPixels(const Capture &frame)
+void ProgramInXServer::ExpectFinishedPicture()
 {
+    Capture last;
+    ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &frame, int) { last = frame; }))
+        << "the finished picture never appeared; " << FirstDifference(last);
     for (const KnownPixel &known : KnownPixels())
-        EXPECT_EQ(frame.ColourAt(known.x, known.y), known.colour)
+        EXPECT_EQ(last.ColourAt(known.x, known.y), known.colour)
             << "pixel (" << known.x << ", " << known.y << "): " << known.why;
 }
 

@@ -52,8 +52,9 @@ protected:
     // on it pixel for pixel, as a compositor or weston composed it; its
     // top-left corner goes to (x, y) if asked.
     bool WaitForPictureOnScreen(std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr);
-    // Each pixel known without the pass (KnownPixels()) has its colour in `frame`.
-    static void ExpectKnownPixels(const Capture &frame);
+    // The window comes to show the finished picture in every pixel, and each
+    // pixel known without the pass (KnownPixels()) has its colour there.
+    void ExpectFinishedPicture();
     // The program ends by itself, as a closed window ends it: status 0, no
     // signal, nothing printed. `what` names the run in a failure message.
     void ExpectCleanExit(const std::string &what = "");
