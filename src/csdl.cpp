@@ -14,6 +14,16 @@
 
 CSDL sdl;
 
+namespace {
+
+// The failure line, for where a checked call fails.
+void PrintError(const char *where)
+{
+    std::printf("Error in %s : %s\n", where, SDL_GetError());
+}
+
+}  // namespace
+
 int CSDL::Init(Uint32 flags)
 {
     int result = SDL_Init(flags);
@@ -118,8 +128,13 @@ Uint32 RequestMapAgain(Uint32 interval, void *retry)
 {
     auto *map = static_cast<MapRetry *>(retry);
     if (++map->asked * kMapRequestIntervalMs > kShowBoundSeconds * 1000) {
+        // Ended from this thread, without exit's clean-up: the OpenGL
+        // library's would wait for the X connection that SDL holds while
+        // it waits.
         SDL_SetError("the window system has not shown the window in %u s", kShowBoundSeconds);
-        sdl.Error("CSDL::ShowWindow");
+        PrintError("CSDL::ShowWindow");
+        std::fflush(stdout);
+        std::_Exit(1);
     }
     Display *connection = map->openDisplay(map->display.c_str());
     if (connection != nullptr) {
@@ -235,6 +250,6 @@ void CSDL::Error(const char *where)
 {
     // Nothing is released on purpose: the process ends here, and the
     // operating system takes back the window and the memory.
-    std::printf("Error in %s : %s\n", where, SDL_GetError());
+    PrintError(where);
     std::exit(1);
 }
