@@ -5,7 +5,9 @@
 // time from launch to the first presented pass and the time each pass adds
 // to its 50 ms pause. Frames are read back as fast as the X server gives
 // them, so each figure carries an error of about one capture (a few
-// milliseconds, shared out over 63 passes for the second). A run counts only
+// milliseconds, shared out over 63 passes for the second). Last comes the
+// ratio of the two start-ups: the plain program makes the same SDL calls up
+// to its first picture, so its start-up is the floor. A run counts only
 // when every frame is exactly the first passes of the finished picture, so
 // the plain program is held to the same picture as the real one.
 //
@@ -117,5 +119,9 @@ int main(int argc, char **argv)
         std::printf("  %-13s launch to first pass %.1f ms; overhead per pass %.2f ms\n",
                     program.name, Median(program.firstPass), Median(program.overhead));
     }
+    // The plain program makes the same SDL calls up to its first picture:
+    // the start-up's floor.
+    std::printf("  start-up, corvellasyne / plain program: %.2f\n",
+                Median(programs[0].firstPass) / Median(programs[1].firstPass));
     return 0;
 }

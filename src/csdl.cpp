@@ -1,10 +1,28 @@
 // SPDX-License-Identifier: MIT
 #include "csdl.h"
 
+// SDL's window-system information brings in Xlib's types, where SDL was
+// built for X11 and its headers are here.
+#if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<X11/Xlib.h>)
+#include <SDL_syswm.h>
+#define CORVELLASYNE_REQUEST_MAP_AGAIN 1
+#endif
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 CSDL sdl;
+
+namespace {
+
+// The failure line, for where a checked call fails.
+void PrintError(const char *where)
+{
+    std::printf("Error in %s : %s\n", where, SDL_GetError());
+}
+
+}  // namespace
 
 int CSDL::Init(Uint32 flags)
 {
@@ -75,6 +93,103 @@ int CSDL::RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rec
     return result;
 }
 
+// SDL's X11 driver shows a window by asking for it to be mapped and then
+// waiting, without a bound, until the X server says it is. Under a window
+// manager the request goes to the window manager, and one in the middle of
+// its own start can take it and drop it: SDL would wait for good, and the
+// program with it, its window never shown. So while SDL waits, SDL's timer
+// thread asks again once a second, as `xdotool windowmap` would (for a
+// window that is mapped by then, asking does nothing). It asks on a
+// connection of its own: SDL's is locked while SDL waits on it. If the
+// window is still not shown after kShowBoundSeconds, the window system is
+// not going to show it, and the program ends as after any failed call.
+#if defined(CORVELLASYNE_REQUEST_MAP_AGAIN)
+namespace {
+
+constexpr Uint32 kMapRequestIntervalMs = 1000;
+constexpr Uint32 kShowBoundSeconds = 20;
+
+// Looked up in the Xlib that SDL has loaded already.
+using OpenDisplayFunction = Display *(*)(const char *);
+using MapRaisedFunction = int (*)(Display *, Window);
+using CloseDisplayFunction = int (*)(Display *);
+using DisplayStringFunction = char *(*)(Display *);
+
+struct MapRetry {
+    std::string display;
+    Window window = 0;
+    OpenDisplayFunction openDisplay = nullptr;
+    MapRaisedFunction mapRaised = nullptr;
+    CloseDisplayFunction closeDisplay = nullptr;
+    Uint32 asked = 0;
+};
+
+Uint32 RequestMapAgain(Uint32 interval, void *retry)
+{
+    auto *map = static_cast<MapRetry *>(retry);
+    if (++map->asked * kMapRequestIntervalMs > kShowBoundSeconds * 1000) {
+        // Ended from this thread, without exit's clean-up: the OpenGL
+        // library's would wait for the X connection that SDL holds while
+        // it waits.
+        SDL_SetError("the window system has not shown the window in %u s", kShowBoundSeconds);
+        PrintError("CSDL::ShowWindow");
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    Display *connection = map->openDisplay(map->display.c_str());
+    if (connection != nullptr) {
+        map->mapRaised(connection, map->window);
+        map->closeDisplay(connection);  // sends the request on its way
+    }
+    return interval;
+}
+
+// Whether `window` is an X11 window and Xlib's functions were found.
+bool PrepareMapRetry(SDL_Window *window, MapRetry &retry)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    void *xlib = SDL_LoadObject("libX11.so.6");
+    if (xlib == nullptr)
+        return false;
+    retry.window = info.info.x11.window;
+    retry.openDisplay =
+        reinterpret_cast<OpenDisplayFunction>(SDL_LoadFunction(xlib, "XOpenDisplay"));
+    retry.mapRaised = reinterpret_cast<MapRaisedFunction>(SDL_LoadFunction(xlib, "XMapRaised"));
+    retry.closeDisplay =
+        reinterpret_cast<CloseDisplayFunction>(SDL_LoadFunction(xlib, "XCloseDisplay"));
+    auto displayString =
+        reinterpret_cast<DisplayStringFunction>(SDL_LoadFunction(xlib, "XDisplayString"));
+    if (retry.openDisplay == nullptr || retry.mapRaised == nullptr ||
+        retry.closeDisplay == nullptr || displayString == nullptr)
+        return false;
+    retry.display = displayString(info.info.x11.display);
+    return true;
+}
+
+}  // namespace
+
+void CSDL::ShowWindow(SDL_Window *window)
+{
+    // The timer thread runs only while SDL waits: ending the timers joins
+    // it, so no tick outlives `retry`.
+    MapRetry retry;
+    const bool asking = PrepareMapRetry(window, retry) && SDL_InitSubSystem(SDL_INIT_TIMER) == 0;
+    if (asking)
+        SDL_AddTimer(kMapRequestIntervalMs, RequestMapAgain, &retry);
+    SDL_ShowWindow(window);
+    if (asking)
+        SDL_QuitSubSystem(SDL_INIT_TIMER);
+}
+#else
+void CSDL::ShowWindow(SDL_Window *window)
+{
+    SDL_ShowWindow(window);
+}
+#endif
+
 void CSDL::DestroyWindow(SDL_Window *window)
 {
     SDL_DestroyWindow(window);
@@ -110,15 +225,31 @@ int CSDL::PollEvent(SDL_Event *event)
     return SDL_PollEvent(event);
 }
 
-Uint8 CSDL::EventState(Uint32 type, int state)
+int CSDL::PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 minType,
+                     Uint32 maxType)
 {
-    return SDL_EventState(type, state);
+    return SDL_PeepEvents(events, count, action, minType, maxType);
+}
+
+int CSDL::PushEvent(SDL_Event *event)
+{
+    return SDL_PushEvent(event);
+}
+
+void CSDL::SetEventFilter(SDL_EventFilter filter, void *userdata)
+{
+    SDL_SetEventFilter(filter, userdata);
+}
+
+SDL_bool CSDL::SetHint(const char *name, const char *value)
+{
+    return SDL_SetHint(name, value);
 }
 
 void CSDL::Error(const char *where)
 {
     // Nothing is released on purpose: the process ends here, and the
     // operating system takes back the window and the memory.
-    std::printf("Error in %s : %s\n", where, SDL_GetError());
+    PrintError(where);
     std::exit(1);
 }

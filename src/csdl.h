@@ -24,6 +24,10 @@ public:
     int RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rect *srcrect,
                    const SDL_Rect *dstrect);
 
+    // Checked in its own way: where SDL waits for the window system to show
+    // the window, that wait is bounded (csdl.cpp says how).
+    void ShowWindow(SDL_Window *window);
+
     // Unchecked: SDL gives these no way to fail.
     void DestroyWindow(SDL_Window *window);
     void DestroyRenderer(SDL_Renderer *renderer);
@@ -32,7 +36,11 @@ public:
     void Quit();
     void Delay(Uint32 ms);
     int PollEvent(SDL_Event *event);
-    Uint8 EventState(Uint32 type, int state);
+    int PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 minType,
+                   Uint32 maxType);
+    int PushEvent(SDL_Event *event);
+    void SetEventFilter(SDL_EventFilter filter, void *userdata);
+    SDL_bool SetHint(const char *name, const char *value);
 
     // Prints "Error in <where> : <SDL's error text>" and exits with status 1.
     [[noreturn]] void Error(const char *where);

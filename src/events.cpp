@@ -3,23 +3,80 @@
 
 #include "csdl.h"
 
+#include <csignal>
+#include <cstdlib>
+#include <vector>
+
 CEvents events;
 
-void CEvents::IgnoreUnwatchedEvents()
+namespace {
+
+// Written by the signal handler, read by the program: the types a handler
+// may touch.
+volatile std::sig_atomic_t watching = 0;
+volatile std::sig_atomic_t closeSignalled = 0;
+
+extern "C" void OnCloseSignal(int /*signal*/)
+{
+    // _Exit is safe in a handler; nothing is buffered yet, nothing printed.
+    if (watching == 0)
+        std::_Exit(0);
+    closeSignalled = 1;
+}
+
+bool IsWatched(const SDL_Event &event)
+{
+    return event.type == SDL_QUIT ||
+           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED);
+}
+
+extern "C" int KeepWatchedEvents(void * /*userdata*/, SDL_Event *event)
+{
+    return IsWatched(*event) ? 1 : 0;
+}
+
+}  // namespace
+
+void CEvents::EndAtOnceOnSignals()
+{
+    // SDL's own handlers would only note the signal for its next look at the
+    // queue, which a set-up stuck in the window system never reaches.
+    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    std::signal(SIGINT, OnCloseSignal);
+    std::signal(SIGTERM, OnCloseSignal);
+}
+
+void CEvents::WatchCloseRequests()
 {
     // Poll takes one event a turn, 20 a second. A pointer moved over the
-    // window makes hundreds a second: queued, they would hold the close
-    // request back for as long as they took to come out one by one, and
-    // once SDL's queue is full it would be lost. SDL still follows the
-    // pointer and the keyboard itself; it only stops queueing their events.
-    for (Uint32 type = SDL_FIRSTEVENT + 1; type < SDL_LASTEVENT; ++type) {
-        if (type != SDL_QUIT && type != SDL_WINDOWEVENT)
-            sdl.EventState(type, SDL_IGNORE);
+    // window makes hundreds a second, and each crossing of its edge and
+    // each change of focus one more: queued, they would hold the close
+    // request back for as long as they took to come out one by one. SDL
+    // still follows the pointer, the keyboard and the window itself; the
+    // filter only keeps their events out of the queue. A window's close
+    // becomes SDL_QUIT whatever the filter does with the window event.
+    //
+    // Setting a filter empties the queue: what is there already is taken
+    // out first and what the filter keeps goes back in, in its order, so
+    // that a close request made during set-up is not lost.
+    std::vector<SDL_Event> kept;
+    SDL_Event event;
+    while (sdl.PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        if (IsWatched(event))
+            kept.push_back(event);
     }
+    sdl.SetEventFilter(KeepWatchedEvents, nullptr);
+    for (SDL_Event &watched : kept)
+        sdl.PushEvent(&watched);
+    watching = 1;
 }
 
 void CEvents::Poll()
 {
+    // A signal is a close request like the window's, seen at the same look
+    // at the queue as SDL's own handler would have made it.
+    if (closeSignalled != 0)
+        quit = true;
     SDL_Event event;
     if (sdl.PollEvent(&event) == 0)
         return;

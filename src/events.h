@@ -10,10 +10,17 @@ public:
     bool quit = false;     // once set, never cleared
     bool exposed = false;  // the window must be drawn again
 
-    // Tells SDL to queue only the kinds of event Poll looks at, the close
-    // request and the window's own events, and to throw away the rest, also
-    // those already queued. Called once SDL is up, before the first Poll.
-    void IgnoreUnwatchedEvents();
+    // SIGINT and SIGTERM, the terminal's and the session's close. Until
+    // WatchCloseRequests they end the program at once, with status 0 and
+    // nothing printed, as a close during the refinement does: setting up
+    // may wait on the window system, and nothing looks at the queue before
+    // the first pass. Called first, before SDL is up.
+    void EndAtOnceOnSignals();
+    // From here on the queue is watched: SDL queues only what Poll looks at,
+    // the close request and the exposure of the window, and throws the rest
+    // away, also what was queued already; SIGINT and SIGTERM become a close
+    // request that the next Poll sees. Called once set-up is over.
+    void WatchCloseRequests();
     // Takes at most one event from the queue and drops all but the close
     // request and the exposure of the window.
     void Poll();

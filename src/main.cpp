@@ -178,10 +178,11 @@ int main(int /*argc*/, char ** /*argv*/)
     constexpr int kBlockSize = 8;
 
     OpenMissingStandardStreams();
+    events.EndAtOnceOnSignals();
     screen.Init("Corvellasyne", kWidth, kHeight);
     screen.CreateBuffer();
-    events.IgnoreUnwatchedEvents();
     screen.Clear(CColor(0, 0, 0, 255));
+    events.WatchCloseRequests();
 
     for (int pass = 0; pass < kPasses; ++pass) {
         const int cell = CellOfPass(pass);

@@ -31,10 +31,14 @@ void CScreen::Init(const char *title, int width, int height)
     sdl.Init(SDL_INIT_VIDEO);
     this->width = width;
     this->height = height;
+    // Shown once it has its renderer, not before: SDL makes the window anew
+    // for an OpenGL renderer, and a window already shown would be hidden and
+    // shown again, each a wait for the window system.
     window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                              height, SDL_WINDOW_SHOWN);
+                              height, SDL_WINDOW_HIDDEN);
     // No vertical synchronisation: the program paces itself with its pauses.
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    sdl.ShowWindow(window);
 }
 
 void CScreen::CreateBuffer()

@@ -18,14 +18,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// A close request costs two turns of 50 ms (the desktop's close event, then
-// the quit SDL makes of it), however busy the pointer was. The bound is
-// loose so that it holds on a loaded machine; before the program stopped
-// SDL queueing pointer motions, a thousand of them made it 46 s.
+// A close request is seen within two turns of 50 ms (SDL looks at the
+// window system every other poll), however busy the pointer was. The bound
+// is loose so that it holds on a loaded machine; while SDL still queued the
+// pointer's events, a thousand motions made it 46 s, and while it still
+// queued window events, two hundred crossings made it 20 s.
 constexpr std::chrono::seconds kCloseBound(3);
 constexpr int kTurnsToClose = 2;
-// About 5 s of a mouse moved by hand.
 constexpr int kMotions = 1000;
+constexpr int kCrossings = 200;
 
 int Milliseconds(Clock::duration duration)
 {
@@ -73,12 +74,6 @@ protected:
             RunToEnd(tool, arguments, {{"DISPLAY", server_->Display()}}, kWindowDeadline, &output);
         EXPECT_EQ(status, 0) << tool << " failed:\n" << output;
         return status == 0;
-    }
-
-    void MovePointerAround()
-    {
-        for (int i = 0; i < kMotions; ++i)
-            x_->MovePointer(window_, 20 + (i * 37) % 600, 20 + (i * 23) % 440);
     }
 
     std::unique_ptr<WindowManager> windowManager_;
@@ -157,13 +152,43 @@ INSTANTIATE_TEST_SUITE_P(Openbox, WindowManagerClose,
                              return info.param == CloseWay::Wmctrl ? "Wmctrl" : "AltF4";
                          });
 
-using Pointer = ProgramOnDesktop;
+// What the pointer does before the close request: a thousand motions
+// over the window, about 5 s of a mouse moved by hand, or two hundred
+// quick crossings of its edge, in and out, each of which SDL turns into a
+// window event.
+struct PointerWay {
+    const char *name;
+    void (*move)(XSession &x, Window window);
+};
 
-TEST_F(Pointer, AThousandMotionsAfterThePictureDoNotHoldTheCloseBack)
+void PrintTo(const PointerWay &way, std::ostream *out)
+{
+    *out << way.name;
+}
+
+void MoveAround(XSession &x, Window window)
+{
+    for (int i = 0; i < kMotions; ++i)
+        x.MovePointer(window, 20 + (i * 37) % 600, 20 + (i * 23) % 440);
+}
+
+void CrossTheEdge(XSession &x, Window window)
+{
+    for (int i = 0; i < kCrossings; ++i) {
+        x.MovePointer(window, 20, 20);
+        x.MovePointer(window, -40, -40);
+    }
+}
+
+class Pointer : public ProgramOnDesktop, public ::testing::WithParamInterface<PointerWay>
+{
+};
+
+TEST_P(Pointer, AfterThePictureDoesNotHoldTheCloseBack)
 {
     ASSERT_NO_FATAL_FAILURE(LaunchOnDesktop());
     ASSERT_TRUE(WaitForFinishedPicture());
-    MovePointerAround();
+    GetParam().move(*x_, window_);
 
     const auto requested = Clock::now();
     ASSERT_TRUE(Run("wmctrl", {"-c", kWindowTitle}));
@@ -175,18 +200,15 @@ TEST_F(Pointer, AThousandMotionsAfterThePictureDoNotHoldTheCloseBack)
     ExpectCleanExit("after the close request:");
 }
 
-TEST_F(Pointer, AThousandMotionsDuringTheRefinementDoNotHoldTheCloseBack)
+TEST_P(Pointer, DuringTheRefinementDoesNotHoldTheCloseBack)
 {
-    // A new window brings its own window events, a turn each (under openbox
-    // seven: shown, hidden, shown, moved, exposed, focus and an offer of the
-    // focus), and so does the pointer entering it: both are let go first,
-    // for a quarter of the passes.
+    // A sixteenth of the passes, well into the refinement.
     constexpr int kSettled = 16;
     ASSERT_NO_FATAL_FAILURE(LaunchOnDesktop());
     x_->MovePointer(window_, 10, 10);
     int passes = 0;
     ASSERT_TRUE(WaitForPasses(kSettled, passes)) << "the refinement stopped at pass " << passes;
-    MovePointerAround();
+    GetParam().move(*x_, window_);
 
     Capture frame;
     ASSERT_TRUE(x_->Grab(window_, frame));
@@ -209,6 +231,138 @@ TEST_F(Pointer, AThousandMotionsDuringTheRefinementDoNotHoldTheCloseBack)
         << "the program ended " << Milliseconds(took) << " ms after the close request";
     ExpectCleanExit("after the close request:");
 }
+
+INSTANTIATE_TEST_SUITE_P(Openbox, Pointer,
+                         ::testing::Values(PointerWay{"AThousandMotions", MoveAround},
+                                           PointerWay{"TwoHundredCrossings", CrossTheEdge}),
+                         [](const ::testing::TestParamInfo<PointerWay> &info) {
+                             return info.param.name;
+                         });
+
+// A window manager that starts just after the program, as at a login that
+// starts both: openbox in the middle of its own start can take the
+// program's first request to show its window and drop it. Started 0 to 80
+// ms after the program, a few runs each: the window is shown and framed,
+// and closes; or, not shown within a couple of seconds, the program still
+// ends at once on SIGTERM, with status 0 and nothing printed.
+class LateWindowManager : public ProgramOnDesktop, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(LateWindowManager, TheWindowIsShownOrTheProgramEndsOnSigterm)
+{
+    constexpr int kRuns = 3;
+    constexpr std::chrono::seconds kShown(2);
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    int notShown = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::string what = "run " + std::to_string(run + 1) + ":";
+        program_.reset();
+        windowManager_.reset();
+        StartProgram({}, {});
+        std::this_thread::sleep_for(milliseconds(GetParam()));
+        windowManager_ = std::make_unique<WindowManager>(server_->Display());
+        ASSERT_TRUE(windowManager_->Ready()) << "openbox did not start:\n"
+                                             << windowManager_->Output();
+        window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kShown);
+        if (window_ == None) {
+            ++notShown;
+            ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
+            ASSERT_NO_FATAL_FAILURE(
+                ExpectCleanExit(what + " SIGTERM before the window was shown:"));
+            continue;
+        }
+        EXPECT_TRUE(x_->InFrame(window_)) << what << " openbox left the window without a frame";
+        if (run == kRuns - 1) {
+            ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
+        }
+        ASSERT_TRUE(Run("wmctrl", {"-c", kWindowTitle}));
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(what + " after the close request:"));
+    }
+    RecordProperty("runs_not_shown", notShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, LateWindowManager, ::testing::Values(0, 20, 40, 50, 60, 80),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "After" + std::to_string(info.param) + "ms";
+                         });
+
+// The same, made certain: a window manager of the test's own that drops
+// the program's map requests, the first or every one.
+class DroppedMapRequest : public ProgramInXServer
+{
+protected:
+    void TearDown() override
+    {
+        program_.reset();
+        windowManager_.reset();
+        ProgramInXServer::TearDown();
+    }
+
+    // Starts the program under such a window manager, and waits until the
+    // program has asked for its window to be shown.
+    void StartUnder(int drops)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        windowManager_ = std::make_unique<MapDroppingWindowManager>(server_->Display(), drops);
+        ASSERT_TRUE(windowManager_->Ready()) << "the window manager could not take the screen";
+        streams_.captureErrors = true;
+        StartProgram({}, {});
+        const auto end = Clock::now() + kWindowDeadline;
+        while (windowManager_->MapRequests() == 0 && program_->Running() && Clock::now() < end)
+            std::this_thread::sleep_for(milliseconds(20));
+        ASSERT_GT(windowManager_->MapRequests(), 0)
+            << "the program never asked for its window to be shown:\n"
+            << program_->Output();
+    }
+
+    std::unique_ptr<MapDroppingWindowManager> windowManager_;
+};
+
+TEST_F(DroppedMapRequest, TheProgramAsksAgainAndItsWindowIsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(StartUnder(1));
+    window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
+    ASSERT_NE(window_, static_cast<Window>(None)) << "the window was never shown";
+    EXPECT_GE(windowManager_->MapRequests(), 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
+    x_->SendDeleteWindow(window_);
+    ExpectCleanExit("after the close request:");
+    EXPECT_EQ(program_->Errors(), "");
+}
+
+TEST_F(DroppedMapRequest, NeverShownTheProgramEndsWithTheFailureLine)
+{
+    // The program's bound is 20 s; under it, it keeps asking.
+    constexpr std::chrono::seconds kStillAsking(15);
+    const auto started = Clock::now();
+    ASSERT_NO_FATAL_FAILURE(StartUnder(-1));
+    ASSERT_NO_FATAL_FAILURE(ExpectFailureExit("with its window never shown:"));
+    EXPECT_GE(Clock::now() - started, kStillAsking) << "it gave up early";
+    EXPECT_GE(windowManager_->MapRequests(), 10) << "it did not ask again";
+    EXPECT_EQ(program_->Output(),
+              "Error in CSDL::ShowWindow : the window system has not shown the window in 20 s\n");
+    EXPECT_EQ(program_->Errors(), "");
+}
+
+class SignalWhileNotShown : public DroppedMapRequest, public ::testing::WithParamInterface<int>
+{
+};
+
+// Set-up is waiting for the window system, and nothing looks at the close
+// request before the first pass: the signal ends the program there.
+TEST_P(SignalWhileNotShown, EndsTheProgramAtOnceWithStatusZero)
+{
+    ASSERT_NO_FATAL_FAILURE(StartUnder(-1));
+    ASSERT_EQ(kill(program_->Pid(), GetParam()), 0);
+    ExpectCleanExit("after the signal:");
+    EXPECT_EQ(program_->Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(DroppedMapRequest, SignalWhileNotShown, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return info.param == SIGTERM ? "Sigterm" : "Sigint";
+                         });
 
 using CompositedWindow = ProgramOnDesktop;
 
@@ -268,7 +422,7 @@ protected:
         weston_ = std::make_unique<Weston>(server_->Display(), xwayland);
         ASSERT_TRUE(weston_->Ready()) << "weston did not start:\n" << weston_->Output();
         // weston draws its pointer onto its screen: out of the way, on its panel.
-        ASSERT_TRUE(Pointer(Weston::kWidth / 2, 1, false));
+        ASSERT_TRUE(MoveWestonPointer(Weston::kWidth / 2, 1, false));
     }
 
     // `nativeWayland`: standard error is kept apart, for SDL complains
@@ -287,7 +441,7 @@ protected:
     }
 
     // Moves the pointer to (x, y) on weston's screen, and clicks there if asked.
-    bool Pointer(int x, int y, bool click)
+    bool MoveWestonPointer(int x, int y, bool click)
     {
         // weston follows the X pointer by its moves and learns where it is
         // only when it enters weston's window: so it comes in from outside.
@@ -326,8 +480,8 @@ TEST_P(WaylandClose, NativeWindowShowsThePictureAndCloses)
     ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline, &x, &y))
         << "weston never showed the finished picture, pixel for pixel";
     if (byButton)
-        ASSERT_TRUE(
-            Pointer(x + kWindowWidth - kCloseButtonLeftOfRight, y - kCloseButtonAboveTop, true));
+        ASSERT_TRUE(MoveWestonPointer(x + kWindowWidth - kCloseButtonLeftOfRight,
+                                      y - kCloseButtonAboveTop, true));
     else
         ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
     ExpectCleanExit("after the close request:");
@@ -354,8 +508,8 @@ TEST_F(XWayland, ShowsThePictureAndClosesByWestonsCloseButton)
     int y = 0;
     ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline, &x, &y))
         << "weston never showed the finished picture, pixel for pixel";
-    ASSERT_TRUE(
-        Pointer(x + kWindowWidth - kCloseButtonLeftOfRight, y - kCloseButtonAboveTop, true));
+    ASSERT_TRUE(MoveWestonPointer(x + kWindowWidth - kCloseButtonLeftOfRight,
+                                  y - kCloseButtonAboveTop, true));
     ExpectCleanExit("after the close request:");
 }
 

@@ -25,10 +25,20 @@ protected:
     // says which it is, whatever the type.
     static void Push(Uint32 type, Uint8 windowEvent = 0)
     {
+        ASSERT_TRUE(Offer(type, windowEvent)) << SDL_GetError();
+    }
+    // Offers SDL such an event, as the window system's driver does; whether
+    // SDL queued it.
+    static bool Offer(Uint32 type, Uint8 windowEvent = 0)
+    {
         SDL_Event event{};
         event.type = type;
         event.window.event = windowEvent;
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        return SDL_PushEvent(&event) == 1;
+    }
+    static int Queued()
+    {
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
     CEvents events_;
@@ -89,25 +99,65 @@ TEST_F(EventQueue, OtherWindowEventsAreNoExposure)
     EXPECT_FALSE(events_.WindowExposed());
 }
 
-// Once the program has said which events it keeps, a pointer's or a
-// keyboard's events are thrown out of the queue, while the close request
-// and the window's own events stay in it, in their order.
-TEST_F(EventQueue, IgnoringTheUnwatchedKindsEmptiesTheQueueOfThemAlone)
+// Once the program watches the queue, a pointer's or a keyboard's events
+// are thrown out of it, while the close request and the exposure queued
+// before stay in it, in their order.
+TEST_F(EventQueue, WatchingEmptiesTheQueueOfAllButTheCloseRequestAndTheExposure)
 {
     for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_KEYDOWN, SDL_MOUSEWHEEL,
                         SDL_FINGERMOTION, SDL_USEREVENT})
         Push(type);
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_ENTER);
     Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED);
     Push(SDL_MOUSEMOTION);
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
     Push(SDL_QUIT);
 
-    events_.IgnoreUnwatchedEvents();
+    events_.WatchCloseRequests();
     events_.Poll();
     EXPECT_TRUE(events_.WindowExposed()) << "the first poll takes the exposure";
     EXPECT_FALSE(events_.QuitRequested());
     events_.Poll();
     EXPECT_TRUE(events_.QuitRequested()) << "the second takes the close request";
-    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
+    EXPECT_EQ(Queued(), 0);
+}
+
+// What the window system sends while the program runs: only the close
+// request and the exposure reach the queue, so nothing else takes a turn.
+// A crossing of the window's edge or a change of focus is a window event
+// like the exposure, and must not come in with it.
+TEST_F(EventQueue, OnceWatchingOnlyTheCloseRequestAndTheExposureAreQueued)
+{
+    events_.WatchCloseRequests();
+    struct Case {
+        const char *what;
+        Uint32 type;
+        Uint8 windowEvent;
+        bool queued;
+    };
+    const Case cases[] = {
+        {"pointer motion", SDL_MOUSEMOTION, 0, false},
+        {"pointer entering", SDL_WINDOWEVENT, SDL_WINDOWEVENT_ENTER, false},
+        {"pointer leaving", SDL_WINDOWEVENT, SDL_WINDOWEVENT_LEAVE, false},
+        {"focus gained", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {"focus lost", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, false},
+        {"moved", SDL_WINDOWEVENT, SDL_WINDOWEVENT_MOVED, false},
+        {"key", SDL_KEYDOWN, 0, false},
+        {"exposure", SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED, true},
+        {"close request", SDL_QUIT, 0, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Offer(c.type, c.windowEvent), c.queued) << c.what;
+        EXPECT_EQ(Queued(), c.queued ? 1 : 0) << c.what;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    // Behind a hundred crossings the close request is the very next event.
+    for (int i = 0; i < 100; ++i)
+        Offer(SDL_WINDOWEVENT, i % 2 == 0 ? SDL_WINDOWEVENT_ENTER : SDL_WINDOWEVENT_LEAVE);
+    Push(SDL_QUIT);
+    events_.Poll();
+    EXPECT_TRUE(events_.QuitRequested());
 }
 
 // SDL's own pointer, as a window system's driver feeds it: no display is
@@ -141,14 +191,18 @@ protected:
     CEvents events_;
 };
 
-TEST_F(PointerOverAWindow, MotionsNeverReachTheQueueOnceIgnored)
+TEST_F(PointerOverAWindow, MotionsAndWindowEventsNeverReachTheQueueOnceWatching)
 {
     SDL_WarpMouseInWindow(window_, 10, 10);
     SDL_WarpMouseInWindow(window_, 20, 20);
     ASSERT_GT(Queued(SDL_MOUSEMOTION), 0) << "SDL queues the pointer's motions at first";
+    SDL_HideWindow(window_);
+    SDL_ShowWindow(window_);
+    ASSERT_GT(Queued(SDL_WINDOWEVENT), 0) << "and the window's showing and hiding";
 
-    events_.IgnoreUnwatchedEvents();
+    events_.WatchCloseRequests();
     EXPECT_EQ(Queued(SDL_MOUSEMOTION), 0) << "the queued ones are gone";
+    EXPECT_EQ(Queued(SDL_WINDOWEVENT), 0);
     for (int i = 0; i < 100; ++i)
         SDL_WarpMouseInWindow(window_, i % 64, (i * 7) % 64);
     EXPECT_EQ(Queued(SDL_MOUSEMOTION), 0) << "and no new one comes";
@@ -159,7 +213,10 @@ TEST_F(PointerOverAWindow, MotionsNeverReachTheQueueOnceIgnored)
     EXPECT_EQ(y, (99 * 7) % 64);
 
     SDL_HideWindow(window_);
-    EXPECT_GT(Queued(SDL_WINDOWEVENT), 0) << "the window's own events still come";
+    SDL_ShowWindow(window_);
+    EXPECT_EQ(Queued(SDL_WINDOWEVENT), 0) << "nor the window's showing and hiding";
+    EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN, SDL_WINDOW_SHOWN)
+        << "which SDL still follows";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Every checked SDL call the program makes, made to fail for real in a real
 // X server: the preloaded library (inject/fail_sdl.c) fails the chosen call
 // with a text of its own and counts what the program called before and after.
+#include "support/call_counts.h"
 #include "support/program_in_x_server.h"
 #include "support/window.h"
 #include "support/xproxy.h"
@@ -9,8 +10,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -28,22 +27,6 @@ struct InjectedFailure {
 void PrintTo(const InjectedFailure &failure, std::ostream *out)
 {
     *out << failure.name << " (" << failure.function << ", call " << failure.call << ")";
-}
-
-// "moment function count" lines: the counts right after the failing call
-// ("failed") and at exit ("exited").
-using Counts = std::map<std::string, std::map<std::string, long>>;
-
-Counts ReadCounts(const std::string &path)
-{
-    Counts counts;
-    std::istringstream lines(ReadWholeFile(path));
-    std::string moment;
-    std::string function;
-    long count = 0;
-    while (lines >> moment >> function >> count)
-        counts[moment][function] = count;
-    return counts;
 }
 
 std::string InjectedText(const std::string &function, long call)

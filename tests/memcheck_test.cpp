@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -28,6 +29,11 @@ TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
              std::string("--suppressions=") + CORVELLASYNE_VALGRIND_SUPPRESSIONS,
              "--log-file=" + log}));
     ASSERT_TRUE(WaitForEverySubGrid(kSlowPicture)) << "the picture was never completed";
+    // The last pass is shown before the refinement's last look at the
+    // queue: a close request then would end the run there, without the
+    // release this test is about. Slowed down as it is, that look takes
+    // well under these seconds.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
 
     x_->SendDeleteWindow(window_);
     ASSERT_TRUE(program_->WaitForExit(kExitDeadline * 5)) << "the close request was ignored";

@@ -43,6 +43,7 @@ enum Function {
     kUpdateTexture,
     kRenderCopy,
     kRenderPresent,
+    kPollEvent,
     kFunctions
 };
 
@@ -50,6 +51,7 @@ static const char *const names[kFunctions] = {
     "SDL_Init",          "SDL_CreateWindow",       "SDL_CreateRenderer",
     "SDL_CreateTexture", "SDL_SetRenderDrawColor", "SDL_RenderClear",
     "SDL_UpdateTexture", "SDL_RenderCopy",         "SDL_RenderPresent",
+    "SDL_PollEvent",
 };
 
 static long calls[kFunctions];
@@ -182,9 +184,15 @@ int SDL_RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rect 
         kRenderCopy))(renderer, texture, srcrect, dstrect);
 }
 
-/* Counted only: SDL gives it no way to fail. */
+/* Counted only: SDL gives these no way to fail. */
 void SDL_RenderPresent(SDL_Renderer *renderer)
 {
     ++calls[kRenderPresent];
     ((void (*)(SDL_Renderer *))Real(kRenderPresent))(renderer);
+}
+
+int SDL_PollEvent(SDL_Event *event)
+{
+    ++calls[kPollEvent];
+    return ((int (*)(SDL_Event *))Real(kPollEvent))(event);
 }

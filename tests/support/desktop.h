@@ -8,9 +8,11 @@
 #include "support/process.h"
 #include "support/xsession.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // openbox: it reparents every window into a frame with a title bar, and
@@ -31,6 +33,34 @@ private:
     std::string folder_;
     std::unique_ptr<ChildProcess> process_;
     bool ready_ = false;
+};
+
+// A window manager as openbox can be in the middle of its own start: it has
+// taken over the screen's map requests, and drops the first `drops` it is
+// sent (every one, if `drops` is negative); the later ones it grants, with
+// no frame. An X client of the test's own, on a thread of its own.
+class MapDroppingWindowManager
+{
+public:
+    MapDroppingWindowManager(const std::string &display, int drops);
+    ~MapDroppingWindowManager();
+    MapDroppingWindowManager(const MapDroppingWindowManager &) = delete;
+    MapDroppingWindowManager &operator=(const MapDroppingWindowManager &) = delete;
+
+    // True once it has the screen's map requests.
+    bool Ready() const { return ready_; }
+    // How many map requests it was sent so far.
+    int MapRequests() const { return requests_; }
+
+private:
+    void Serve();
+
+    Display *display_ = nullptr;
+    int drops_;
+    bool ready_ = false;
+    std::atomic<int> requests_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 // picom with its xrender backend: every window is drawn off-screen first

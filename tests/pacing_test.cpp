@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// The program's pace: a pause of 50 ms after every pass, and one between
+// every two looks at the queue while it waits for the close request. Load
+// only ever slows the program down, so each check is a bound the other way:
+// the passes at least so far apart, the looks at most so many.
+#include "support/call_counts.h"
+#include "support/program_in_x_server.h"
+#include "support/window.h"
+
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Pacing : public ProgramInXServer
+{
+protected:
+    // The program with the failure library preloaded, failing nothing: it
+    // only counts the program's calls.
+    void SetUp() override
+    {
+        preload_ = CORVELLASYNE_FAIL_LIBRARY;
+        environment_ = {{"CORVELLASYNE_CALL_COUNTS", countsPath_}};
+    }
+    void TearDown() override
+    {
+        ProgramInXServer::TearDown();
+        unlink(countsPath_.c_str());
+    }
+
+    const std::string countsPath_ = NewTemporaryFile("counts");
+};
+
+TEST_F(Pacing, PassesComeAtLeastAPauseApart)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    // A frame that shows `early` passes, grabbed after `before`: pass
+    // early + 1 was shown after `before`. The finished frame, grabbed by
+    // `finished`: pass 64 was shown before it. In between lie at least the
+    // pauses after passes early + 1 to 63.
+    Capture frame;
+    Clock::time_point before;
+    int early = 0;
+    do {
+        before = Clock::now();
+        ASSERT_TRUE(x_->Grab(window_, frame)) << "the window went away";
+        early = PassesShown(frame);
+    } while (early < 1);
+    ASSERT_LT(early, kPassCount - 1) << "the refinement was over before the test could look";
+    ASSERT_TRUE(WaitForFinishedPicture()) << "the picture was never finished";
+    const auto finished = Clock::now();
+
+    const auto least = (kPassCount - 1 - early) * kTurn;
+    EXPECT_GE(finished - before, least)
+        << "passes " << early + 1 << " to " << kPassCount << " came within "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(finished - before).count()
+        << " ms";
+    x_->SendDeleteWindow(window_);
+    ExpectCleanExit("after the close request:");
+}
+
+TEST_F(Pacing, WhileWaitingItLooksAtTheQueueOncePerPause)
+{
+    constexpr std::chrono::seconds kWaiting(2);
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(WaitForFinishedPicture()) << "the picture was never finished";
+    const auto waitingFrom = Clock::now();
+    std::this_thread::sleep_for(kWaiting);
+    x_->SendDeleteWindow(window_);
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanExit("after the close request:"));
+    const auto waited = Clock::now() - waitingFrom;
+
+    // One look after each pass, then one a pause, and one more for the
+    // look that was under way.
+    const long looks = ReadCounts(countsPath_)["exited"]["SDL_PollEvent"];
+    const long most = kPassCount + static_cast<long>(waited / kTurn) + 1;
+    EXPECT_GE(looks, kPassCount) << "fewer looks at the queue than passes";
+    EXPECT_LE(looks, most) << "the program looked at the queue " << looks << " times in "
+                           << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
+                           << " ms of waiting after its passes";
+}
+
+}  // namespace
