@@ -13,6 +13,6 @@ need_packages "to build and test Corvellasyne" "${TEST_PACKAGES[@]}" "${DESKTOP_
 
 build=${BUILD_DIR:-build}
 jobs=$(nproc)
-cmake -S . -B "$build" -DBUILD_TESTING=ON "$@"
+cmake -S . -B "$build" -DBUILD_TESTING=ON -DCORVELLASYNE_REQUIRE_ALL_TESTS=ON "$@"
 cmake --build "$build" --parallel "$jobs"
 ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$jobs"

@@ -36,6 +36,8 @@ int Milliseconds(Clock::duration duration)
 class ProgramOnDesktop : public ProgramInXServer
 {
 protected:
+    ProgramOnDesktop() { Needs({WindowManager::kProgram, kWmctrl, kXdotool}); }
+
     void TearDown() override
     {
         program_.reset();
@@ -210,7 +212,11 @@ TEST_F(Pointer, AThousandMotionsDuringTheRefinementDoNotHoldTheCloseBack)
     ExpectCleanExit("after the close request:");
 }
 
-using CompositedWindow = ProgramOnDesktop;
+class CompositedWindow : public ProgramOnDesktop
+{
+protected:
+    CompositedWindow() { Needs({Compositor::kProgram}); }
+};
 
 // What a user does to a window on a composited desktop, each step followed
 // by the picture, pixel for pixel.
@@ -255,6 +261,8 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
 class ProgramInWeston : public ProgramInXServer
 {
 protected:
+    ProgramInWeston() { Needs({Weston::kProgram, kXdotool}); }
+
     void TearDown() override
     {
         program_.reset();
@@ -339,7 +347,11 @@ INSTANTIATE_TEST_SUITE_P(Weston, WaylandClose, ::testing::Values(true, false),
                              return info.param ? "ByTheCloseButton" : "BySigterm";
                          });
 
-using XWayland = ProgramInWeston;
+class XWayland : public ProgramInWeston
+{
+protected:
+    XWayland() { Needs({Weston::kXwayland}); }
+};
 
 TEST_F(XWayland, ShowsThePictureAndClosesByWestonsCloseButton)
 {
