@@ -203,8 +203,7 @@ bool Installed(const PackagedProgram &program)
 
 std::string NotInstalled(const PackagedProgram &program)
 {
-    return std::string(program.name) + " is not installed (Debian package " + program.package +
-           ")";
+    return std::string(program.name) + " is not installed (Debian package " + program.package + ")";
 }
 
 int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
