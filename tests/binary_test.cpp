@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The built program's failure path: one line on standard output, status 1.
 #include "support/process.h"
+#include "support/program_under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ class FailingStart : public ::testing::TestWithParam<FailureCase>
 TEST_P(FailingStart, PrintsOneErrorLineAndExitsWithOne)
 {
     const FailureCase &failure = GetParam();
-    ChildProcess program(CORVELLASYNE_BINARY, {}, failure.environment);
+    ChildProcess program(ProgramUnderTest(), {}, failure.environment);
     ASSERT_TRUE(program.WaitForExit(std::chrono::seconds(60))) << "the program did not end";
     EXPECT_EQ(program.TerminatingSignal(), 0);
     EXPECT_EQ(program.ExitStatus(), 1);

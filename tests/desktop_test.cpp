@@ -37,6 +37,8 @@ int Milliseconds(Clock::duration duration)
 class ProgramOnDesktop : public ProgramInXServer
 {
 protected:
+    ProgramOnDesktop() { Needs({WindowManager::kProgram, kWmctrl, kXdotool}); }
+
     void TearDown() override
     {
         program_.reset();
@@ -364,7 +366,11 @@ INSTANTIATE_TEST_SUITE_P(DroppedMapRequest, SignalWhileNotShown, ::testing::Valu
                              return info.param == SIGTERM ? "Sigterm" : "Sigint";
                          });
 
-using CompositedWindow = ProgramOnDesktop;
+class CompositedWindow : public ProgramOnDesktop
+{
+protected:
+    CompositedWindow() { Needs({Compositor::kProgram}); }
+};
 
 // What a user does to a window on a composited desktop, each step followed
 // by the picture, pixel for pixel.
@@ -409,6 +415,8 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
 class ProgramInWeston : public ProgramInXServer
 {
 protected:
+    ProgramInWeston() { Needs({Weston::kProgram, kXdotool}); }
+
     void TearDown() override
     {
         program_.reset();
@@ -493,7 +501,11 @@ INSTANTIATE_TEST_SUITE_P(Weston, WaylandClose, ::testing::Values(true, false),
                              return info.param ? "ByTheCloseButton" : "BySigterm";
                          });
 
-using XWayland = ProgramInWeston;
+class XWayland : public ProgramInWeston
+{
+protected:
+    XWayland() { Needs({Weston::kXwayland}); }
+};
 
 TEST_F(XWayland, ShowsThePictureAndClosesByWestonsCloseButton)
 {

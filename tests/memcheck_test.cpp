@@ -11,7 +11,11 @@
 
 namespace {
 
-using MemoryCheck = ProgramInXServer;
+class MemoryCheck : public ProgramInXServer
+{
+protected:
+    MemoryCheck() { Needs({{"valgrind", "valgrind"}}); }
+};
 
 TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
 {

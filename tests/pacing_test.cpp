@@ -20,7 +20,7 @@ class Pacing : public ProgramInXServer
 protected:
     // The program with the failure library preloaded, failing nothing: it
     // only counts the program's calls.
-    void SetUp() override
+    Pacing()
     {
         preload_ = CORVELLASYNE_FAIL_LIBRARY;
         environment_ = {{"CORVELLASYNE_CALL_COUNTS", countsPath_}};

@@ -5,10 +5,30 @@
 # AppStream metadata, the manual page and the program's hardening.
 #   package_test.sh BUILD-FOLDER OUTPUT-FOLDER [hardening-check options | --no-hardening]
 # CXX names the compiler the program was built with (c++ by default).
+# A check whose tool is not installed is left out, saying so; the test then
+# ends as skipped (status 77) unless another check failed.
 set -euo pipefail
 build=$1
 out=$2
 shift 2
+
+missing=()
+# installed TOOL PACKAGE: whether the tool can be run; if not, says so.
+installed() {
+    if command -v "$1" >/dev/null 2>&1; then
+        return 0
+    fi
+    echo "skipped: $1 is not installed (Debian package $2)"
+    missing+=("$1")
+    return 1
+}
+# CPack needs these to work out the package's dependencies: without them there is no package.
+installed dpkg-shlibdeps dpkg-dev || true
+installed file file || true
+if [ ${#missing[@]} -gt 0 ]; then
+    exit 77
+fi
+
 rm -rf "$out"
 mkdir -p "$out"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 || {
@@ -67,15 +87,17 @@ done
 # lintian: no error and no warning. Its informational and pedantic notes are
 # shown for whoever reads the log, but do not fail the package. It exits 2
 # on an error or warning and 1 when it could not read the package at all.
-status=0
-said=$(lintian --fail-on error,warning --pedantic --info --display-experimental "$package" 2>&1) ||
-    status=$?
-said=$(grep -v 'running with root privileges' <<<"$said" || true)
-echo "$said"
-if [ $status -ne 0 ] || grep -q '^[EW]: ' <<<"$said"; then
-    fail "lintian reports errors or warnings (exit status $status)"
-else
-    echo "ok: lintian: no error, no warning"
+if installed lintian lintian; then
+    status=0
+    said=$(lintian --fail-on error,warning --pedantic --info --display-experimental "$package" 2>&1) ||
+        status=$?
+    said=$(grep -v 'running with root privileges' <<<"$said" || true)
+    echo "$said"
+    if [ $status -ne 0 ] || grep -q '^[EW]: ' <<<"$said"; then
+        fail "lintian reports errors or warnings (exit status $status)"
+    else
+        echo "ok: lintian: no error, no warning"
+    fi
 fi
 
 root=$out/root
@@ -86,7 +108,9 @@ for size in 16 32 48 64 128 256; do
         "$(file -b "$root/usr/share/icons/hicolor/${size}x${size}/apps/corvellasyne.png")"
 done
 entry=$root/usr/share/applications/corvellasyne.desktop
-silent "desktop-file-validate" desktop-file-validate "$entry"
+if installed desktop-file-validate desktop-file-utils; then
+    silent "desktop-file-validate" desktop-file-validate "$entry"
+fi
 # Menus find the icon by this name; docks match the window's WM_CLASS to
 # StartupWMClass; software centres find the entry through the metadata.
 check "the desktop entry names the icon" "^Icon=corvellasyne$" "$(cat "$entry")"
@@ -95,18 +119,24 @@ check "the AppStream metadata launches the desktop entry" \
     '<launchable type="desktop-id">corvellasyne.desktop</launchable>' "$(cat "$root/$metainfo")"
 check "the AppStream metadata provides the program" "<binary>corvellasyne</binary>" \
     "$(cat "$root/$metainfo")"
-said=$(appstreamcli validate --no-net --pedantic "$root/$metainfo" 2>&1) ||
-    { fail "appstreamcli validate"; }
-echo "$said"
-if grep -q '^[EWIP]: ' <<<"$said"; then
-    fail "appstreamcli validate has remarks"
-else
-    echo "ok: appstreamcli validate"
+if installed appstreamcli appstream; then
+    said=$(appstreamcli validate --no-net --pedantic "$root/$metainfo" 2>&1) ||
+        { fail "appstreamcli validate"; }
+    echo "$said"
+    if grep -q '^[EWIP]: ' <<<"$said"; then
+        fail "appstreamcli validate has remarks"
+    else
+        echo "ok: appstreamcli validate"
+    fi
 fi
 manual=$out/corvellasyne.6
 gzip -dc "$root/usr/share/man/man6/corvellasyne.6.gz" >"$manual"
-silent "groff -man -ww -z" groff -man -ww -z "$manual"
-silent "mandoc -Tlint" mandoc -Tlint "$manual"
+if installed groff groff-base; then
+    silent "groff -man -ww -z" groff -man -ww -z "$manual"
+fi
+if installed mandoc mandoc; then
+    silent "mandoc -Tlint" mandoc -Tlint "$manual"
+fi
 
 # The version and the date come from CMake's project(); the history files
 # are written by hand and must have an entry for the version being packaged.
@@ -127,7 +157,7 @@ else
 fi
 if [ "${1:-}" = --no-hardening ]; then
     echo "skipped: hardening-check (this build type is not hardened)"
-else
+elif installed hardening-check devscripts; then
     options=("$@")
     # The linker marks a program as built for control-flow protection only
     # when every object in it is, start-up files included; where the C
@@ -164,4 +194,10 @@ else
         fail "hardening-check ${options[*]}"
     fi
 fi
-exit $failed
+if [ $failed -ne 0 ]; then
+    exit 1
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "skipped: every check passed but those of ${missing[*]}, which are not installed"
+    exit 77
+fi

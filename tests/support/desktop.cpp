@@ -74,7 +74,7 @@ WindowManager::WindowManager(const std::string &display) : folder_(NewTemporaryF
     // has done all that.
     const std::string started = folder_ + "/started";
     process_ = std::make_unique<ChildProcess>(
-        "openbox", std::vector<std::string>{"--sm-disable", "--startup", "touch " + started},
+        kProgram.name, std::vector<std::string>{"--sm-disable", "--startup", "touch " + started},
         std::vector<EnvironmentChange>{{"DISPLAY", display}}, -1, true);
     ready_ = WaitWhileRunning(*process_, [&] { return std::filesystem::exists(started); });
 }
@@ -145,7 +145,7 @@ Compositor::Compositor(const std::string &display)
     // Without a configuration picom draws no shadows and fades nothing: what
     // a window shows reaches the screen unchanged.
     : process_(std::make_unique<ChildProcess>(
-          "picom", std::vector<std::string>{"--backend", "xrender", "--config", "/dev/null"},
+          kProgram.name, std::vector<std::string>{"--backend", "xrender", "--config", "/dev/null"},
           std::vector<EnvironmentChange>{{"DISPLAY", display}}, -1, true))
 {
     ready_ = WaitForSelectionOwner(display, "_NET_WM_CM_S0", *process_);
@@ -163,7 +163,7 @@ Weston::Weston(const std::string &xDisplay, bool xwayland)
     if (xwayland)
         arguments.emplace_back("--xwayland");
     process_ = std::make_unique<ChildProcess>(
-        "weston", arguments,
+        kProgram.name, arguments,
         std::vector<EnvironmentChange>{
             {"DISPLAY", xDisplay}, {"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", "", true}},
         -1, true);

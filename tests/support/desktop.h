@@ -15,11 +15,18 @@
 #include <thread>
 #include <vector>
 
+// The X tools the tests drive a desktop with, as a user's scripts and
+// taskbars do.
+constexpr PackagedProgram kWmctrl{"wmctrl", "wmctrl"};
+constexpr PackagedProgram kXdotool{"xdotool", "xdotool"};
+
 // openbox: it reparents every window into a frame with a title bar, and
 // closes the focused one on alt+F4.
 class WindowManager
 {
 public:
+    static constexpr PackagedProgram kProgram{"openbox", "openbox"};
+
     explicit WindowManager(const std::string &display);
     ~WindowManager();
     WindowManager(const WindowManager &) = delete;
@@ -68,6 +75,8 @@ private:
 class Compositor
 {
 public:
+    static constexpr PackagedProgram kProgram{"picom", "picom"};
+
     explicit Compositor(const std::string &display);
     // True once picom composes the screen.
     bool Ready() const { return ready_; }
@@ -84,6 +93,10 @@ private:
 class Weston
 {
 public:
+    static constexpr PackagedProgram kProgram{"weston", "weston"};
+    // The X server weston starts for `xwayland`: by this path, which
+    // Debian's weston has built in, not through PATH.
+    static constexpr PackagedProgram kXwayland{"/usr/bin/Xwayland", "xwayland"};
     static constexpr int kWidth = 1000;
     static constexpr int kHeight = 700;
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,6 +173,37 @@ std::string ChildProcess::Output() const
 std::string ChildProcess::Errors() const
 {
     return errorsPath_.empty() ? std::string() : ReadWholeFile(errorsPath_);
+}
+
+bool Installed(const PackagedProgram &program)
+{
+    const auto executable = [](const std::string &file) {
+        struct stat status {
+        };
+        return stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+               access(file.c_str(), X_OK) == 0;
+    };
+    const std::string name = program.name;
+    if (name.find('/') != std::string::npos)
+        return executable(name);
+    // As execvp reads PATH: folders split at ':', an empty one meaning the
+    // current folder; without PATH, the C library's default.
+    const char *path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/bin:/usr/bin";
+    for (std::size_t start = 0;;) {
+        const std::size_t end = folders.find(':', start);
+        const std::string folder = folders.substr(start, end - start);
+        if (executable((folder.empty() ? "." : folder) + "/" + name))
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 1;
+    }
+}
+
+std::string NotInstalled(const PackagedProgram &program)
+{
+    return std::string(program.name) + " is not installed (Debian package " + program.package + ")";
 }
 
 int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,

@@ -16,6 +16,19 @@
 #include <utility>
 #include <vector>
 
+// A program the tests start by name, and the Debian package that has it.
+struct PackagedProgram {
+    const char *name;
+    const char *package;
+};
+
+// Whether `program` can be started: an executable file of that name in one
+// of PATH's folders, where ChildProcess (execvp) looks for it, or at that
+// path if the name has a '/'.
+bool Installed(const PackagedProgram &program);
+// "openbox is not installed (Debian package openbox)".
+std::string NotInstalled(const PackagedProgram &program);
+
 struct EnvironmentChange {
     std::string name;
     std::string value;

@@ -7,6 +7,23 @@
 #include <algorithm>
 #include <thread>
 
+void ProgramInXServer::SetUp()
+{
+    for (const PackagedProgram &program : needed_) {
+        if (Installed(program))
+            continue;
+        // A build that must run every test (CI) fails instead.
+        if (CORVELLASYNE_REQUIRE_ALL_TESTS)
+            FAIL() << NotInstalled(program) << ", and CORVELLASYNE_REQUIRE_ALL_TESTS is on";
+        GTEST_SKIP() << NotInstalled(program);
+    }
+}
+
+void ProgramInXServer::Needs(std::initializer_list<PackagedProgram> programs)
+{
+    needed_.insert(needed_.end(), programs);
+}
+
 void ProgramInXServer::Launch(const std::vector<std::string> &arguments,
                               const std::vector<std::string> &wrapper)
 {
@@ -40,7 +57,7 @@ void ProgramInXServer::StartProgram(const std::vector<std::string> &arguments,
                                     const std::vector<std::string> &wrapper)
 {
     std::vector<std::string> command = wrapper;
-    command.push_back(CORVELLASYNE_BINARY);
+    command.push_back(ProgramUnderTest());
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<EnvironmentChange> environment = {{"DISPLAY", server_->Display()},
                                                   {"SDL_VIDEODRIVER", "", true}};

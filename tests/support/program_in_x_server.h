@@ -10,11 +10,13 @@
 #include "support/deadlines.h"
 #include "support/picture.h"
 #include "support/process.h"
+#include "support/program_under_test.h"
 #include "support/watch.h"
 #include "support/xsession.h"
 #include "support/xvfb_server.h"
 
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +24,14 @@
 class ProgramInXServer : public ::testing::Test
 {
 protected:
+    // Skips the test, saying what is missing, unless Xvfb and every program
+    // the fixture Needs() can be started here: CTest then counts it as
+    // skipped, not failed (a build with CORVELLASYNE_REQUIRE_ALL_TESTS fails it).
+    void SetUp() override;
     void TearDown() override;
+    // The programs a fixture's tests start besides Xvfb and the program
+    // under test (a desktop, a tool); its constructor names them.
+    void Needs(std::initializer_list<PackagedProgram> programs);
 
     // Starts Xvfb and the program in it, and finds the program's window.
     // `wrapper`, if given, is a command the program runs under (valgrind).
@@ -85,6 +94,9 @@ protected:
     std::unique_ptr<XSession> x_;
     std::unique_ptr<ChildProcess> program_;
     Window window_ = None;
+
+private:
+    std::vector<PackagedProgram> needed_ = {XvfbServer::kProgram};
 };
 
 template <typename Accept>

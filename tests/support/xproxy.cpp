@@ -1,37 +1,62 @@
 // SPDX-License-Identifier: MIT
 #include "support/xproxy.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// X over TCP listens on 6000 + the display number. Xvfb's servers here take
-// no TCP at all, so any free port in this range is ours.
-constexpr int kXPortBase = 6000;
-constexpr int kFirstDisplay = 150;
-constexpr int kLastDisplay = 250;
+// A local X server listens on the socket file /tmp/.X11-unix/X<N> and, on
+// Linux, on the abstract socket of the same name, which clients try first.
+// The proxy takes only an abstract one, so it leaves no file behind, needs
+// no network (not even loopback), and binding it is what reserves the
+// number. The numbers are far above those that Xvfb -displayfd and
+// xvfb-run -a count up to; one with a server's lock file or socket file is
+// passed over.
+constexpr int kFirstDisplay = 600;
+constexpr int kLastDisplay = 699;
+
+std::string SocketName(const std::string &number)
+{
+    return "/tmp/.X11-unix/X" + number;
+}
+
+// A Unix-domain socket address: the file `path`, or the abstract `path`.
+sockaddr_un Address(const std::string &path, bool abstract, socklen_t &size)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t at = abstract ? 1 : 0;  // an abstract name starts with a zero byte
+    std::memcpy(address.sun_path + at, path.data(),
+                std::min(path.size(), sizeof address.sun_path - 1 - at));
+    size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + at + path.size());
+    return address;
+}
 
 int ConnectTo(const std::string &path)
 {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    socklen_t size = 0;
+    const sockaddr_un address = Address(path, false, size);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), size) != 0) {
         close(fd);
         fd = -1;
     }
     return fd;
+}
+
+bool Exists(const std::string &path)
+{
+    return access(path.c_str(), F_OK) == 0;
 }
 
 bool WriteAll(int fd, const char *data, ssize_t size)
@@ -49,17 +74,18 @@ bool WriteAll(int fd, const char *data, ssize_t size)
 }  // namespace
 
 XRecordingProxy::XRecordingProxy(const std::string &display)
-    : serverSocket_("/tmp/.X11-unix/X" + display.substr(1))
+    : serverSocket_(SocketName(display.substr(1)))
 {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     for (int number = kFirstDisplay; listener_ >= 0 && number <= kLastDisplay; ++number) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(kXPortBase + number));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        const std::string name = SocketName(std::to_string(number));
+        if (Exists(name) || Exists("/tmp/.X" + std::to_string(number) + "-lock"))
+            continue;
+        socklen_t size = 0;
+        const sockaddr_un address = Address(name, true, size);
+        if (bind(listener_, reinterpret_cast<const sockaddr *>(&address), size) == 0 &&
             listen(listener_, 4) == 0) {
-            display_ = "127.0.0.1:" + std::to_string(number);
+            display_ = ":" + std::to_string(number);
             break;
         }
     }

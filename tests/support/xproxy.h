@@ -17,7 +17,7 @@ public:
     XRecordingProxy(const XRecordingProxy &) = delete;
     XRecordingProxy &operator=(const XRecordingProxy &) = delete;
 
-    // The display to give a client ("127.0.0.1:M"), or empty if none could be opened.
+    // The display to give a client (":M"), or empty if none could be opened.
     const std::string &Display() const { return display_; }
     // Everything the clients have sent so far, all connections one after another.
     std::string Received();

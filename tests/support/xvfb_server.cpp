@@ -19,7 +19,7 @@ XvfbServer::XvfbServer()
     // not as the server's default weave. Xvfb's complaints about the display
     // numbers other servers hold stay in its own output.
     process_ = std::make_unique<ChildProcess>(
-        "Xvfb",
+        kProgram.name,
         std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
                                  "1024x768x24", "-nolisten", "tcp", "-br", "-noreset"},
         std::vector<EnvironmentChange>{}, fds[1], true);

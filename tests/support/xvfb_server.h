@@ -12,6 +12,8 @@
 class XvfbServer
 {
 public:
+    static constexpr PackagedProgram kProgram{"Xvfb", "xvfb"};
+
     XvfbServer();
     // ":N", or empty if the server could not be started.
     const std::string &Display() const { return display_; }
