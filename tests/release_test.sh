@@ -57,7 +57,8 @@ fi
 
 epoch=$(cmake -DSOURCE_DIR="$source_dir" -P "$source_dir/packaging/source_date.cmake")
 stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
-listing=$(TZ=UTC tar --list --verbose --numeric-owner --full-time --gzip --file "$tarball")
+# Owners as numbers alone (listed as 0/0): no build machine's user names.
+listing=$(TZ=UTC tar --list --verbose --full-time --gzip --file "$tarball")
 entries=$(tar --list --gzip --file "$tarball")
 if [ -z "$(grep -v "^$name/" <<<"$entries")" ]; then
     ok "every entry is under $name/"
@@ -68,6 +69,13 @@ if [ -z "$(awk -v s="$stamp" '$2 != "0/0" || $4 " " $5 != s' <<<"$listing")" ]; 
     ok "every entry is owned by 0/0 and dated $stamp"
 else
     fail "entries with other owners or times: $(awk -v s="$stamp" '$2 != "0/0" || $4 " " $5 != s' <<<"$listing" | head -3)"
+fi
+# Sorted by name within each folder, a folder before what it holds: with
+# the slash as the lowest byte, bytewise order.
+if tr '/' '\001' <<<"$entries" | LC_ALL=C sort --check=quiet; then
+    ok "its entries are sorted by name"
+else
+    fail "its entries are not sorted by name"
 fi
 files=$(grep -v '/$' <<<"$entries" | sed "s,^$name/,," | LC_ALL=C sort)
 if [ "$files" = "$(project_files "$source_dir" | tr '\0' '\n')" ]; then
@@ -91,12 +99,17 @@ else
 fi
 changelog_date=$(sed -n 's/^ -- .*>  //p' "$tree/packaging/changelog" | head -1)
 expected=$(date -d "$changelog_date" +%s)
-actual=$(cmake -DSOURCE_DIR="$tree" -P "$tree/packaging/source_date.cmake")
-if [ "$actual" = "$expected" ]; then
-    ok "its packages take the changelog's date, $changelog_date"
-else
-    fail "its packages' time is $actual, the changelog's $changelog_date is $expected"
-fi
+# Also where git can look further up, into the repository that holds this
+# build folder, if one does: that repository's commits are not the tarball's.
+for ceiling in "$work" ""; do
+    actual=$(GIT_CEILING_DIRECTORIES=$ceiling cmake -DSOURCE_DIR="$tree" \
+        -P "$tree/packaging/source_date.cmake")
+    if [ "$actual" = "$expected" ]; then
+        ok "its packages take the changelog's date, $changelog_date (git ceiling '$ceiling')"
+    else
+        fail "its packages' time is $actual, the changelog's $changelog_date is $expected (git ceiling '$ceiling')"
+    fi
+done
 
 build=$work/build
 if cmake -S "$tree" -B "$build" >"$work/configure.log" 2>&1 &&
