@@ -11,12 +11,17 @@
 # last commit (or SOURCE_DATE_EPOCH, packaging/source_date.cmake), files
 # 0644 or 0755, and gzip stores no name or time.
 #
-#   scripts/release.sh [FOLDER]   (default build-release)
+#   scripts/release.sh [FOLDER]   (default build-release/ of this checkout)
 set -euo pipefail
+# A folder named on the command line is taken from where the script is called.
+if [ $# -gt 0 ]; then
+    mkdir -p "$1"
+    out=$(cd "$1" && pwd)
+fi
 cd "$(dirname "$0")/.."
 source scripts/project_files.sh
 
-out=${1:-build-release}
+out=${out:-$PWD/build-release}
 version=$(sed -n 's/^project(corvellasyne VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)
 if [ -z "$version" ]; then
     echo "No version in CMakeLists.txt's project()" >&2
@@ -29,7 +34,6 @@ if is_git_checkout . && [ -n "$(git status --porcelain --untracked-files=no)" ];
 fi
 
 mkdir -p "$out"
-out=$(cd "$out" && pwd)
 staging=$(mktemp -d "${TMPDIR:-/tmp}/corvellasyne-release.XXXXXX")
 trap 'rm -rf "$staging"' EXIT
 mkdir "$staging/$name"
