@@ -7,6 +7,10 @@
 #    as medians of repetitions;
 #  - the real program in Xvfb, taking turns with a plain SDL program of the
 #    same passes and pauses: launch to first pass, overhead per pass.
+#  - the whole picture once more from a build configured as Debian's dh
+#    configures one (CMAKE_BUILD_TYPE=None, the flags of dpkg-buildflags),
+#    taking turns with the Release build's: a distribution's build type
+#    must be as fast.
 #   scripts/bench.sh [RUNS]   (runs of each program, 5 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,3 +26,27 @@ echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d
     --benchmark_report_aggregates_only=true
 echo "== the real program and a plain SDL program with the same pace, in Xvfb"
 "$build/bench/measure_pace" "${1:-5}"
+
+echo "== BM_Frame built as Debian builds it (CMAKE_BUILD_TYPE=None, dpkg-buildflags) and in Release"
+packaged=$build-packaged
+# dh passes CPPFLAGS in CXXFLAGS, since CMake reads no CPPFLAGS.
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    cmake -S . -B "$packaged" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=ON >/dev/null
+cmake --build "$packaged" --parallel "$(nproc)" --target corvellasyne_bench
+# The median of BM_Frame's repetitions, in ms.
+frame_median() {
+    "$1/bench/corvellasyne_bench" --benchmark_filter='^BM_Frame$' --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+        awk -F, '$1 == "\"BM_Frame_median\"" { print $3 }'
+}
+release_times=()
+packaged_times=()
+for _ in 1 2 3; do
+    release_times+=("$(frame_median "$build")")
+    packaged_times+=("$(frame_median "$packaged")")
+done
+echo "BM_Frame medians, Release: ${release_times[*]} ms; None: ${packaged_times[*]} ms"
+middle() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+awk -v r="$(middle "${release_times[@]}")" -v p="$(middle "${packaged_times[@]}")" \
+    'BEGIN { printf "None / Release: %.3f (1.05 at most)\n", p / r }'

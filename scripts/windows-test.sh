@@ -4,18 +4,20 @@
 # wine, in an Xvfb with openbox of its own: the finished picture against the
 # one this machine's build computes, pixel for pixel; closing the window
 # during the refinement and after it; the failure lines; and the zip for
-# Windows users, unpacked and run.
+# Windows users, unpacked and run, and the same bytes from a second build in
+# another folder.
 #
 # SDL2 for Windows is built once from Debian's own libsdl2 source package,
 # the same version as this machine's libsdl2-dev, into
 # ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-mingw-VERSION, and reused.
 #
 #   scripts/windows-test.sh
-#   BUILD_DIR=folder   build the Windows program in folder and folder-portable
-#                      (default build-windows)
+#   BUILD_DIR=folder   build the Windows program in folder, folder-portable and
+#                      folder-again (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+source scripts/same_bytes.sh
 need_packages "to build Corvellasyne for Windows and run it under wine" "${TEST_PACKAGES[@]}" \
     g++-mingw-w64-x86-64-posix wine wine64 openbox wmctrl
 
@@ -124,12 +126,16 @@ fi
 # --- The program, both ways of mapping pixels --------------------------------
 
 echo "== mingw-w64: the program, default and portable precision, warnings as errors"
-for variant in default portable; do
+for variant in default portable again; do
     dir=$build
     options=()
     if [ "$variant" = portable ]; then
         dir=$build-portable
         options=(-DCORVELLASYNE_PORTABLE_PRECISION=ON)
+    elif [ "$variant" = again ]; then
+        # The default build once more, in another folder: its zip must be the
+        # same bytes as the first one's.
+        dir=$build-again
     fi
     cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$sdl_prefix" \
         -DCORVELLASYNE_WERROR=ON -DBUILD_TESTING=OFF "${options[@]}" >/dev/null
@@ -256,6 +262,7 @@ done
 
 echo "== the zip for Windows users"
 (cd "$build" && cpack -G ZIP >/dev/null)
+(cd "$build-again" && cpack -G ZIP >/dev/null)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 zip=$PWD/$build/corvellasyne-$version-win64.zip
 top=corvellasyne-$version-win64
@@ -269,6 +276,12 @@ else
     else
         fail "$(basename "$zip") holds $contents, expected $expected"
     fi
+    # The program as linked, too: the zip's is stripped, which sets the PE
+    # time stamp anew.
+    same_bytes "corvellasyne.exe" "$build/corvellasyne.exe" "$build-again/corvellasyne.exe" ||
+        failures=$((failures + 1))
+    same_bytes "the zip for Windows users" "$zip" "$build-again/$(basename "$zip")" ||
+        failures=$((failures + 1))
     mkdir "$work/unpacked"
     (cd "$work/unpacked" && cmake -E tar xf "$zip")
     echo "== wine: the program unpacked from the zip, with nothing but what the zip holds"

@@ -3,14 +3,14 @@
 # Every file in the repository says under which licence it is: an SPDX line
 # in its first line, or its second after a #! or <?xml line. The few files
 # that cannot carry one are named below with the reason; a new kind of file
-# fails here until it has its line or its reason.
+# fails here until it has its line or its reason. The files are the
+# project's own, in a git checkout or an unpacked release tarball alike; a
+# distribution's packaging (debian/ and the like) is not checked
+# (scripts/project_files.sh).
 #   licence_test.sh SOURCE-FOLDER
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/project_files.sh"
 cd "$1"
-if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    echo "not a git checkout: nothing to list"
-    exit 77
-fi
 failed=0
 checked=0
 while IFS= read -r -d '' file; do
@@ -32,6 +32,10 @@ while IFS= read -r -d '' file; do
         echo "FAIL: $file has no 'SPDX-License-Identifier: $licence' line at its top"
         failed=1
     fi
-done < <(git ls-files -z)
+done < <(project_files .)
+if [ $checked -eq 0 ]; then
+    echo "FAIL: no files found in $1"
+    exit 1
+fi
 [ $failed -eq 0 ] && echo "ok: all $checked files that can carry one have their SPDX line"
 exit $failed

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The release tarball as a distribution takes it: scripts/release.sh run
+# twice gives the same bytes; it holds the project's files and nothing else,
+# under corvellasyne-VERSION/, with fixed owners and times and a gzip header
+# without name or time; unpacked where no git repository can be found, its
+# files all carry their licence line, its packages' time is its changelog's,
+# and it builds and passes the tests it is given (those that need no display).
+#   release_test.sh SOURCE-FOLDER WORK-FOLDER [ctest options choosing the tests]
+set -euo pipefail
+source_dir=$(cd "$1" && pwd)
+work=$2
+shift 2
+source "$source_dir/scripts/project_files.sh"
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+failed=0
+fail() {
+    echo "FAIL: $1"
+    failed=1
+}
+ok() { echo "ok: $1"; }
+
+bash "$source_dir/scripts/release.sh" "$work/first" >/dev/null
+# A second run a moment later, as a second release would be.
+sleep 1
+bash "$source_dir/scripts/release.sh" "$work/second" >/dev/null
+tarball=$(ls "$work"/first/corvellasyne-*.tar.gz)
+name=$(basename "$tarball" .tar.gz)
+version=${name#corvellasyne-}
+echo "tarball: $tarball"
+if cmp "$tarball" "$work/second/$name.tar.gz"; then
+    ok "two runs make the same bytes"
+else
+    fail "two runs make different tarballs"
+fi
+if (cd "$work/first" && sha256sum --check --status "$name.tar.gz.sha256"); then
+    ok "the .sha256 beside it checks"
+else
+    fail "$name.tar.gz.sha256 does not check"
+fi
+if grep -q "^project(corvellasyne VERSION $version " "$source_dir/CMakeLists.txt"; then
+    ok "named after project()'s version, $version"
+else
+    fail "$name is not named after project()'s version"
+fi
+
+# gzip's header: FLG without FNAME (bit 3), MTIME zero.
+header=$(od -A n -t u1 -j 3 -N 5 "$tarball" | tr -s ' ')
+if [ "$header" = " 0 0 0 0 0" ]; then
+    ok "gzip stores no name and no time"
+else
+    fail "gzip header flags and time:$header"
+fi
+
+epoch=$(cmake -DSOURCE_DIR="$source_dir" -P "$source_dir/packaging/source_date.cmake")
+stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+# Owners as numbers alone (listed as 0/0): no build machine's user names.
+listing=$(TZ=UTC tar --list --verbose --full-time --gzip --file "$tarball")
+entries=$(tar --list --gzip --file "$tarball")
+if [ -z "$(grep -v "^$name/" <<<"$entries")" ]; then
+    ok "every entry is under $name/"
+else
+    fail "entries outside $name/: $(grep -v "^$name/" <<<"$entries" | head -3)"
+fi
+if [ -z "$(awk -v s="$stamp" '$2 != "0/0" || $4 " " $5 != s' <<<"$listing")" ]; then
+    ok "every entry is owned by 0/0 and dated $stamp"
+else
+    fail "entries with other owners or times: $(awk -v s="$stamp" '$2 != "0/0" || $4 " " $5 != s' <<<"$listing" | head -3)"
+fi
+# Sorted by name within each folder, a folder before what it holds: with
+# the slash as the lowest byte, bytewise order.
+if tr '/' '\001' <<<"$entries" | LC_ALL=C sort --check=quiet; then
+    ok "its entries are sorted by name"
+else
+    fail "its entries are not sorted by name"
+fi
+files=$(grep -v '/$' <<<"$entries" | sed "s,^$name/,," | LC_ALL=C sort)
+if [ "$files" = "$(project_files "$source_dir" | tr '\0' '\n')" ]; then
+    ok "it holds the project's $(wc -l <<<"$files") files and nothing else"
+else
+    fail "its files are not the project's:"
+    diff <(project_files "$source_dir" | tr '\0' '\n') <(echo "$files") | head -20
+fi
+
+# Unpacked where git finds no repository, as a distribution unpacks it.
+export GIT_CEILING_DIRECTORIES=$work
+tar --extract --gzip --file "$tarball" --directory "$work"
+tree=$work/$name
+if git -C "$tree" rev-parse --git-dir >/dev/null 2>&1; then
+    fail "git finds a repository around the unpacked tarball"
+fi
+if bash "$tree/tests/licence_test.sh" "$tree"; then
+    ok "every file of the unpacked tarball has its licence line"
+else
+    fail "the unpacked tarball's licence lines"
+fi
+changelog_date=$(sed -n 's/^ -- .*>  //p' "$tree/packaging/changelog" | head -1)
+expected=$(date -d "$changelog_date" +%s)
+# Also where git can look further up, into the repository that holds this
+# build folder, if one does: that repository's commits are not the tarball's.
+for ceiling in "$work" ""; do
+    actual=$(GIT_CEILING_DIRECTORIES=$ceiling cmake -DSOURCE_DIR="$tree" \
+        -P "$tree/packaging/source_date.cmake")
+    if [ "$actual" = "$expected" ]; then
+        ok "its packages take the changelog's date, $changelog_date (git ceiling '$ceiling')"
+    else
+        fail "its packages' time is $actual, the changelog's $changelog_date is $expected (git ceiling '$ceiling')"
+    fi
+done
+
+build=$work/build
+if cmake -S "$tree" -B "$build" >"$work/configure.log" 2>&1 &&
+    cmake --build "$build" --parallel "$(nproc)" >"$work/build.log" 2>&1; then
+    ok "it builds"
+    if ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" "$@" \
+        >"$work/ctest.log" 2>&1; then
+        ok "its tests pass: $(grep 'tests passed' "$work/ctest.log")"
+    else
+        cat "$work/ctest.log"
+        fail "its tests"
+    fi
+else
+    tail -40 "$work/configure.log" "$work/build.log"
+    fail "it does not build"
+fi
+exit $failed
