@@ -7,7 +7,11 @@
 // them, so each figure carries an error of about one capture (a few
 // milliseconds, shared out over 63 passes for the second). Last comes the
 // ratio of the two start-ups: the plain program makes the same SDL calls up
-// to its first picture, so its start-up is the floor. A run counts only
+// to its first picture, so its start-up is the floor. That start-up is
+// taken at the first SDL_RenderPresent, which the failure library
+// (inject/fail_sdl.c), preloaded, notes without failing anything: the
+// capture that sees the first pass comes a little later, and later still
+// for a window that the X server maps only then. A run counts only
 // when every frame is exactly the first passes of the finished picture, so
 // the plain program is held to the same picture as the real one.
 //
@@ -30,6 +34,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Run {
+    double firstPresentMs = 0;
     double firstPassMs = 0;
     double overheadPerPassMs = 0;
 };
@@ -49,8 +54,12 @@ double Median(std::vector<double> values)
 bool MeasureOnce(const char *binary, const std::string &display, XSession &x, Run &run)
 {
     const double pauseMs = Milliseconds(kTurn);
+    const std::string firstPresent = NewTemporaryFile("first-present");
     const auto launched = Clock::now();
-    ChildProcess program(binary, {}, {{"DISPLAY", display}});
+    ChildProcess program(binary, {},
+                         {{"DISPLAY", display},
+                          {"LD_PRELOAD", CORVELLASYNE_FAIL_LIBRARY},
+                          {"CORVELLASYNE_FIRST_PRESENT", firstPresent}});
     Window window = None;
     Clock::time_point first{};
     Clock::time_point finished{};
@@ -69,12 +78,20 @@ bool MeasureOnce(const char *binary, const std::string &display, XSession &x, Ru
     run.firstPassMs = Milliseconds(first - launched);
     run.overheadPerPassMs = Milliseconds(finished - first) / (kPassCount - 1) - pauseMs;
     x.SendDeleteWindow(window);
-    return program.WaitForExit(std::chrono::seconds(30));
+    const bool ended = program.WaitForExit(std::chrono::seconds(30));
+    // steady_clock counts from the same start as the library's clock.
+    const double presentedMs = std::strtod(ReadWholeFile(firstPresent).c_str(), nullptr);
+    std::remove(firstPresent.c_str());
+    run.firstPresentMs =
+        presentedMs -
+        std::chrono::duration<double, std::milli>(launched.time_since_epoch()).count();
+    return ended && presentedMs > 0;
 }
 
 struct Program {
     const char *name;
     const char *binary;
+    std::vector<double> firstPresent;
     std::vector<double> firstPass;
     std::vector<double> overhead;
 };
@@ -94,8 +111,8 @@ int main(int argc, char **argv)
         return 1;
     }
     XSession x(server.Display());
-    std::vector<Program> programs = {{"corvellasyne", CORVELLASYNE_BINARY, {}, {}},
-                                     {"plain program", CORVELLASYNE_PLAIN_BINARY, {}, {}}};
+    std::vector<Program> programs = {{"corvellasyne", CORVELLASYNE_BINARY, {}, {}, {}},
+                                     {"plain program", CORVELLASYNE_PLAIN_BINARY, {}, {}, {}}};
     // Taking turns shares out whatever else the machine does between both;
     // and since going first in a round changes the start-up by some 15 ms,
     // they swap places every round.
@@ -107,21 +124,25 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "%s: run %d did not finish\n", program.name, i + 1);
                 return 1;
             }
-            std::printf("%-13s run %d: first pass shown after %.1f ms, %.2f ms per pass beyond "
-                        "the pause\n",
-                        program.name, i + 1, run.firstPassMs, run.overheadPerPassMs);
+            std::printf("%-13s run %d: first picture presented after %.1f ms, seen after %.1f "
+                        "ms, %.2f ms per pass beyond the pause\n",
+                        program.name, i + 1, run.firstPresentMs, run.firstPassMs,
+                        run.overheadPerPassMs);
+            program.firstPresent.push_back(run.firstPresentMs);
             program.firstPass.push_back(run.firstPassMs);
             program.overhead.push_back(run.overheadPerPassMs);
         }
     }
     std::printf("medians of %d runs each:\n", runs);
     for (const Program &program : programs) {
-        std::printf("  %-13s launch to first pass %.1f ms; overhead per pass %.2f ms\n",
-                    program.name, Median(program.firstPass), Median(program.overhead));
+        std::printf("  %-13s launch to first picture presented %.1f ms, seen %.1f ms; overhead "
+                    "per pass %.2f ms\n",
+                    program.name, Median(program.firstPresent), Median(program.firstPass),
+                    Median(program.overhead));
     }
     // The plain program makes the same SDL calls up to its first picture:
     // the start-up's floor.
-    std::printf("  start-up, corvellasyne / plain program: %.2f\n",
-                Median(programs[0].firstPass) / Median(programs[1].firstPass));
+    std::printf("  start-up to the first picture presented, corvellasyne / plain program: %.2f\n",
+                Median(programs[0].firstPresent) / Median(programs[1].firstPresent));
     return 0;
 }

@@ -6,7 +6,8 @@
 #    a real X server (BM_Update; an Xvfb of its own unless DISPLAY is set),
 #    as medians of repetitions;
 #  - the real program in Xvfb, taking turns with a plain SDL program of the
-#    same passes and pauses: launch to first pass, overhead per pass.
+#    same passes and pauses: launch to the first picture presented and
+#    seen, overhead per pass, and the start-up's ratio to the plain one's;
 #  - the whole picture once more from a build configured as Debian's dh
 #    configures one (CMAKE_BUILD_TYPE=None, the flags of dpkg-buildflags),
 #    taking turns with the Release build's: a distribution's build type
@@ -19,7 +20,7 @@ need_packages "to build and measure Corvellasyne" "${TEST_PACKAGES[@]}"
 
 build=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target corvellasyne corvellasyne_bench plain_program measure_pace
+cmake --build "$build" --parallel "$(nproc)" --target corvellasyne corvellasyne_bench plain_program measure_pace fail_sdl
 
 echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 "$build/bench/corvellasyne_bench" --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \

@@ -23,7 +23,13 @@
  * names a file that receives the counts, one line per function, once right
  * after the failing call ("failed" lines) and again when the process exits
  * ("exited" lines): a test compares the two to see what the program called
- * after the failure. */
+ * after the failure.
+ *
+ *   CORVELLASYNE_FIRST_PRESENT=path
+ *
+ * names a file that receives the time of the first SDL_RenderPresent, once
+ * SDL has done it, in milliseconds of CLOCK_MONOTONIC (the clock of C++'s
+ * steady_clock on Linux): the benchmark's measure of a start-up. */
 #define _GNU_SOURCE
 #include <SDL.h>
 
@@ -31,6 +37,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 enum Function {
@@ -185,10 +192,26 @@ int SDL_RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rect 
 }
 
 /* Counted only: SDL gives these no way to fail. */
+static void WriteFirstPresent(void)
+{
+    const char *path = getenv("CORVELLASYNE_FIRST_PRESENT");
+    if (path == NULL)
+        return;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    FILE *file = fopen(path, "w");
+    if (file == NULL)
+        return;
+    fprintf(file, "%.3f\n", (double)now.tv_sec * 1e3 + (double)now.tv_nsec / 1e6);
+    fclose(file);
+}
+
 void SDL_RenderPresent(SDL_Renderer *renderer)
 {
     ++calls[kRenderPresent];
     ((void (*)(SDL_Renderer *))Real(kRenderPresent))(renderer);
+    if (calls[kRenderPresent] == 1)
+        WriteFirstPresent();
 }
 
 int SDL_PollEvent(SDL_Event *event)
