@@ -133,7 +133,7 @@ Uint32 RequestMapAgain(Uint32 interval, void *retry)
         // it waits.
         SDL_SetError("the window system has not shown the window in %u s", kShowBoundSeconds);
         PrintError("CSDL::ShowWindow");
-        std::fflush(stdout);
+        static_cast<void>(std::fflush(stdout));
         std::_Exit(1);
     }
     Display *connection = map->openDisplay(map->display.c_str());

@@ -42,8 +42,8 @@ void CEvents::EndAtOnceOnSignals()
     // SDL's own handlers would only note the signal for its next look at the
     // queue, which a set-up stuck in the window system never reaches.
     sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    std::signal(SIGINT, OnCloseSignal);
-    std::signal(SIGTERM, OnCloseSignal);
+    static_cast<void>(std::signal(SIGINT, OnCloseSignal));
+    static_cast<void>(std::signal(SIGTERM, OnCloseSignal));
 }
 
 void CEvents::WatchCloseRequests()

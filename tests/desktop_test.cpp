@@ -160,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Openbox, WindowManagerClose,
 // window event.
 struct PointerWay {
     const char *name;
+    // Called through GetParam(), which cppcheck does not follow.
+    // cppcheck-suppress unusedStructMember
     void (*move)(XSession &x, Window window);
 };
 
