@@ -208,7 +208,7 @@ async function noWebGl(url) {
         await page.goto(url, { timeout: kLoadDeadlineMs });
         await page.waitForFunction(
             () => document.getElementById('output').dataset.exitStatus !== undefined,
-            { timeout: kRunDeadlineMs });
+            { timeout: kLoadDeadlineMs });
         const result = await page.evaluate(() => {
             const output = document.getElementById('output');
             return { status: output.dataset.exitStatus, text: output.textContent };
