@@ -25,6 +25,7 @@ const puppeteer = require('puppeteer-core');
 const kWidth = 640;
 const kHeight = 480;
 const kPasses = 64;
+const kPauseMs = 50;
 // Generous: a loaded two-core machine with a software WebGL.
 const kLoadDeadlineMs = 120000;
 const kRunDeadlineMs = 300000;
@@ -193,8 +194,13 @@ async function run(url, folder) {
         const first = times[0];
         const last = times[kPasses - 1];
         console.log(`${seen.size} different frames captured during the refinement`);
+        const perPass = (last - first) / (kPasses - 1);
         console.log(`${times.length} draws; first pass ${first.toFixed(0)} ms, last pass ` +
-            `${last.toFixed(0)} ms, ${((last - first) / (kPasses - 1)).toFixed(1)} ms per pass`);
+            `${last.toFixed(0)} ms, ${perPass.toFixed(1)} ms per pass`);
+        // However fast the machine, every pass is followed by the pause.
+        if (perPass < kPauseMs) {
+            throw new Error(`the passes came faster than the ${kPauseMs} ms pause`);
+        }
     } finally {
         await close();
     }
