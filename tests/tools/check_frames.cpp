@@ -77,8 +77,8 @@ bool CheckRefining(const std::vector<std::string> &paths)
             fewest = passes;
     }
     if (fewest > kMostPassesEarly) {
-        std::fprintf(stderr, "of %zu frames none shows an early pass (fewest: %d)\n",
-                     paths.size(), fewest);
+        std::fprintf(stderr, "of %zu frames none shows an early pass (fewest: %d)\n", paths.size(),
+                     fewest);
         return false;
     }
     std::printf("%zu frames, each the first passes of the refinement, the earliest %d\n",
@@ -93,9 +93,10 @@ int main(int argc, char **argv)
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 2 && arguments[0] == "finished")
         return CheckFinished(arguments[1]) ? 0 : 1;
-    if (arguments.size() >= 2 && arguments[0] == "refining")
-        return CheckRefining(std::vector<std::string>(arguments.begin() + 1, arguments.end())) ? 0
-                                                                                              : 1;
+    if (arguments.size() >= 2 && arguments[0] == "refining") {
+        const std::vector<std::string> frames(arguments.begin() + 1, arguments.end());
+        return CheckRefining(frames) ? 0 : 1;
+    }
     std::fprintf(stderr, "usage: %s finished FRAME | refining FRAME...\n", argv[0]);
     return 2;
 }
