@@ -66,61 +66,14 @@ trap 'exit 1' INT TERM HUP
 
 # --- SDL2 for Windows ------------------------------------------------------
 
-# Debian's source packages come from deb-src entries; add one for the archive
-# this machine takes libsdl2-dev from, if it has none.
-ensure_deb_src() {
-    if apt-get source --print-uris libsdl2 >/dev/null 2>&1; then
-        return 0
-    fi
-    local origin uri suite component
-    origin=$(apt-cache policy libsdl2-dev |
-        awk '$2 ~ /^https?:/ && $NF == "Packages" { print $2, $3; exit }')
-    if [ -z "$origin" ]; then
-        echo "Cannot tell which archive libsdl2-dev comes from" >&2
-        return 1
-    fi
-    read -r uri suite <<<"$origin"
-    component=${suite#*/}
-    suite=${suite%%/*}
-    local list=/etc/apt/sources.list.d/corvellasyne-deb-src.sources
-    echo "Adding a deb-src entry for $uri $suite $component in $list, for SDL2's source"
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
-    printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n' "$uri" "$suite" "$component" |
-        "${sudo[@]}" tee "$list" >/dev/null
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-}
-
-# The version of SDL the Linux build uses, without a binary-only rebuild's suffix.
-sdl_version=$(dpkg-query -W -f='${Version}' libsdl2-dev)
-sdl_version=${sdl_version%+b[0-9]*}
-sdl_prefix=${XDG_CACHE_HOME:-$HOME/.cache}/corvellasyne/sdl2-mingw-$sdl_version
-
-build_sdl() {
-    echo "== SDL2 $sdl_version for Windows, from Debian's source package, into $sdl_prefix"
-    ensure_deb_src
-    local sources=$work/sdl-source
-    mkdir -p "$sources"
-    (cd "$sources" && apt-get source -qq --download-only "libsdl2=$sdl_version")
-    dpkg-source --no-check -x "$sources"/libsdl2_*.dsc "$sources/libsdl2" >/dev/null
-    cmake -S "$sources/libsdl2" -B "$work/sdl-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
-        -DCMAKE_INSTALL_PREFIX="$sdl_prefix.partial" >"$work/sdl-configure.log" ||
-        { cat "$work/sdl-configure.log"; return 1; }
-    cmake --build "$work/sdl-build" --parallel "$jobs" >"$work/sdl-build.log" ||
-        { tail -50 "$work/sdl-build.log"; return 1; }
-    rm -rf "$sdl_prefix.partial"
-    cmake --install "$work/sdl-build" >/dev/null
-    # Only a complete installation takes the cache's name.
-    mv "$sdl_prefix.partial" "$sdl_prefix"
-}
+source scripts/debian-source.sh
+sdl_prefix=$(sdl_cache mingw)
 
 if [ -f "$sdl_prefix/bin/SDL2.dll" ]; then
     echo "== SDL2 $sdl_version for Windows: reusing $sdl_prefix"
 else
-    build_sdl
+    build_debian_sdl "$sdl_prefix" "$work" cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DSDL_SHARED=ON -DSDL_STATIC=OFF
 fi
 
 # --- The program, both ways of mapping pixels --------------------------------

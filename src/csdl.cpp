@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 CSDL sdl;
 
 namespace {
@@ -26,6 +30,13 @@ void PrintError(const char *where)
 
 int CSDL::Init(Uint32 flags)
 {
+#if defined(__EMSCRIPTEN__)
+    // In a browser SDL hands the browser its turn after every present as well
+    // as in SDL_Delay, and the browser makes that turn last 4 ms or more: a
+    // pass then takes 58 ms instead of 54. Delay below hands it over itself,
+    // once a pass. Should the hint not take, the passes are only slower.
+    static_cast<void>(SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0"));
+#endif
     int result = SDL_Init(flags);
     if (result != 0)
         Error("CSDL::Init");
@@ -217,7 +228,13 @@ void CSDL::Quit()
 
 void CSDL::Delay(Uint32 ms)
 {
+#if defined(__EMSCRIPTEN__)
+    // The browser's turn: it shows the last frame and handles its events
+    // while the program sleeps (SDL_Delay would spin, the hint being off).
+    emscripten_sleep(ms);
+#else
     SDL_Delay(ms);
+#endif
 }
 
 int CSDL::PollEvent(SDL_Event *event)

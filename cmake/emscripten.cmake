@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: MIT
+# Building for web browsers with Debian's Emscripten (package emscripten):
+#
+#   cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
+#         -DSDL2_DIR=/where/SDL2/for/Emscripten/is/installed/lib/cmake/SDL2
+#
+# scripts/web-test.sh builds SDL2 for Emscripten and the program this way.
+# SDL2_DIR must name that build: Emscripten's own sysroot has an SDL2
+# package that stands for its SDL port, which it would download.
+find_path(CORVELLASYNE_EMSCRIPTEN_ROOT cmake/Modules/Platform/Emscripten.cmake
+          HINTS ENV EMSCRIPTEN PATHS /usr/share/emscripten /usr/lib/emscripten NO_DEFAULT_PATH)
+if(NOT CORVELLASYNE_EMSCRIPTEN_ROOT)
+  message(FATAL_ERROR "Emscripten not found (Debian: emscripten); set EMSCRIPTEN to its folder")
+endif()
+include(${CORVELLASYNE_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
+
+# Debian's Emscripten has its system libraries prebuilt for full link-time
+# optimisation only, in a cache it may not write to; CMake's own link-time
+# optimisation asks the compiler for the thin kind. So the whole build takes
+# -flto instead.
+set(CMAKE_CXX_FLAGS_INIT -flto)
+set(CMAKE_C_FLAGS_INIT -flto)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -flto)
+set(CORVELLASYNE_IPO OFF CACHE BOOL "Emscripten: -flto from the toolchain file instead")
+# The hardening flags are for native programs and their loaders: the stack
+# protector passes the compiler's check and then fails the link, Emscripten's
+# libraries lacking its guard.
+set(CORVELLASYNE_HARDENING OFF CACHE BOOL "Emscripten: nothing to harden")

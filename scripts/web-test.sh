@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds Corvellasyne for web browsers with Debian's Emscripten and checks it
+# in Debian's Chromium, headless, driven by puppeteer-core, the page served on
+# 127.0.0.1 by a server of this script's own: the finished canvas against the
+# picture this machine's build computes, pixel for pixel, and the frames on
+# the way, each the first passes of the refinement, for both ways of mapping
+# pixels; the failure line and the exit status on the page when WebGL is
+# withheld; and the zip for web servers, unpacked and served.
+#
+# SDL2 for Emscripten is built once from Debian's own libsdl2 source package,
+# the same version as this machine's libsdl2-dev, into
+# ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-emscripten-VERSION, and
+# puppeteer-core is installed from npm beside it; both are reused.
+#
+#   scripts/web-test.sh
+#   BUILD_DIR=folder   build the web program in folder and folder-portable
+#                      (default build-web)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+# The native build only runs the picture checker: no X server, no desktop.
+need_packages "to build Corvellasyne for the web and check it in Chromium" "${BUILD_PACKAGES[@]}" \
+    libgtest-dev dpkg-dev emscripten chromium nodejs
+# NodeSource's nodejs brings an npm of its own, and Debian's npm package
+# conflicts with it: Debian's only where there is no npm at all.
+if ! command -v npm >/dev/null 2>&1; then
+    need_packages "to install puppeteer-core" npm
+fi
+
+build=${BUILD_DIR:-build-web}
+native_build=$build-native
+toolchain=$PWD/cmake/emscripten.cmake
+jobs=$(nproc)
+failures=0
+puppeteer_version=24.10.0
+
+pass() { echo "PASS: $*"; }
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/corvellasyne-web.XXXXXX")
+server_pid=
+page_pid=
+
+cleanup() {
+    # The page checker closes its Chromium when it is told to end.
+    for pid in $page_pid $server_pid; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# Interrupted or stopped by CI's time limit: exit, which cleans up.
+trap 'exit 1' INT TERM HUP
+
+# --- Emscripten and the node it runs ----------------------------------------
+
+# Emscripten's JavaScript tools need Debian's node modules (acorn); with a
+# node of another origin first on PATH they are found only through NODE_PATH.
+emcc_works() {
+    printf 'int main(void) { return 0; }\n' >"$work/probe.c"
+    emcc -O2 "$work/probe.c" -o "$work/probe.js" >"$work/emcc.log" 2>&1
+}
+if ! emcc_works; then
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+    if ! emcc_works; then
+        cat "$work/emcc.log"
+        echo "FAIL: emcc does not work with $(command -v node) ($(node --version))"
+        exit 1
+    fi
+fi
+
+# --- SDL2 for Emscripten -----------------------------------------------------
+
+source scripts/debian-source.sh
+sdl_prefix=$(sdl_cache emscripten)
+if [ -f "$sdl_prefix/lib/libSDL2.a" ]; then
+    echo "== SDL2 $sdl_version for Emscripten: reusing $sdl_prefix"
+else
+    start=$SECONDS
+    build_debian_sdl "$sdl_prefix" "$work" cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DSDL_SHARED=OFF -DSDL_STATIC=ON
+    echo "SDL2 for Emscripten built in $((SECONDS - start)) s"
+fi
+
+# --- puppeteer-core, never a browser of its own ------------------------------
+
+puppeteer=${XDG_CACHE_HOME:-$HOME/.cache}/corvellasyne/puppeteer-core-$puppeteer_version
+export PUPPETEER_SKIP_DOWNLOAD=1
+if [ ! -f "$puppeteer/node_modules/puppeteer-core/package.json" ]; then
+    echo "== puppeteer-core $puppeteer_version from npm, into $puppeteer"
+    rm -rf "$puppeteer.partial"
+    mkdir -p "$puppeteer.partial"
+    npm install --prefix "$puppeteer.partial" --no-audit --no-fund --loglevel=error \
+        "puppeteer-core@$puppeteer_version" >/dev/null
+    mv "$puppeteer.partial" "$puppeteer"
+fi
+export NODE_PATH=$puppeteer/node_modules${NODE_PATH:+:$NODE_PATH}
+
+# --- The program, both ways of mapping pixels --------------------------------
+
+echo "== Emscripten: the program, default and portable precision, warnings as errors"
+for variant in default portable; do
+    dir=$build
+    options=()
+    if [ "$variant" = portable ]; then
+        dir=$build-portable
+        options=(-DCORVELLASYNE_PORTABLE_PRECISION=ON)
+    fi
+    cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" \
+        -DCORVELLASYNE_WERROR=ON -DBUILD_TESTING=OFF "${options[@]}" >/dev/null
+    cmake --build "$dir" --parallel "$jobs"
+done
+for file in corvellasyne.wasm corvellasyne.js; do
+    echo "$file: $(($(stat -c %s "$build/$file") / 1024)) KB," \
+        "$(($(gzip -9c "$build/$file" | wc -c) / 1024)) KB gzipped"
+done
+
+# What the canvas must show, computed by this machine's own build.
+echo "== native: the frame checker"
+cmake -S . -B "$native_build" -DBUILD_TESTING=ON -DCORVELLASYNE_UNIT_TESTS_ONLY=ON >/dev/null
+cmake --build "$native_build" --parallel "$jobs" --target check_frames
+check_frames=$native_build/tests/check_frames
+
+# --- A web server of the script's own ----------------------------------------
+
+echo "== a web server on 127.0.0.1"
+mkdir "$work/site"
+ln -s "$PWD/$build" "$work/site/default"
+ln -s "$PWD/$build-portable" "$work/site/portable"
+node tests/web/serve.js "$work/site" >"$work/server" 2>"$work/server.log" &
+server_pid=$!
+for _ in $(seq 600); do
+    if [ -s "$work/server" ] || ! kill -0 "$server_pid" 2>/dev/null; then
+        break
+    fi
+    sleep 0.1
+done
+address=$(head -n 1 "$work/server")
+if [ -z "$address" ]; then
+    cat "$work/server.log"
+    echo "FAIL: the web server did not start"
+    exit 1
+fi
+echo "serving $work/site at $address"
+
+# Runs the page checker in the background, so that the cleanup can end it
+# (and its Chromium) whenever the script ends; its status goes into `status`.
+check_page() {
+    node tests/web/check_page.js "$@" >"$work/page.out" 2>"$work/page.log" &
+    page_pid=$!
+    status=0
+    wait "$page_pid" || status=$?
+    page_pid=
+    cat "$work/page.out"
+}
+
+# Opens the page at `url` and checks its refinement and its finished canvas.
+# `what` names the build in the PASS and FAIL lines.
+check_refinement() {
+    local what=$1 url=$2
+    local frames=$work/frames-$what
+    rm -rf "$frames"
+    mkdir -p "$frames"
+    check_page run "$url" "$frames"
+    if [ "$status" != 0 ]; then
+        fail "$what: the page in Chromium (see above)"
+        cat "$work/page.log"
+        return
+    fi
+    if "$check_frames" finished "$frames/finished.rgba"; then
+        pass "$what: the finished canvas equals the native picture in every pixel"
+    else
+        fail "$what: the finished canvas"
+    fi
+    if "$check_frames" refining "$frames"/refining-*.rgba; then
+        pass "$what: the canvas shows the refinement pass by pass"
+    else
+        fail "$what: the canvas during the refinement"
+    fi
+}
+
+# --- The checks --------------------------------------------------------------
+
+for variant in default portable; do
+    echo "== Chromium: the $variant build"
+    check_refinement "$variant build" "${address}$variant/corvellasyne.html"
+done
+
+echo "== Chromium without WebGL: the failure line on the page"
+check_page nowebgl "${address}default/corvellasyne.html"
+expected_line="Error in CSDL::CreateRenderer : "
+if [ "$status" = 0 ] && grep -qx 'status 1' "$work/page.out" &&
+    [ "$(sed -n 2p "$work/page.out")" != "${expected_line}" ] &&
+    [[ $(sed -n 2p "$work/page.out") == "$expected_line"* ]]; then
+    pass "without WebGL: status 1 and \"$(sed -n 2p "$work/page.out")\" on the page"
+else
+    fail "without WebGL the page shows the above"
+    cat "$work/page.log"
+fi
+
+echo "== the zip for web servers"
+(cd "$build" && cpack -G ZIP >/dev/null)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+zip=$PWD/$build/corvellasyne-$version-web.zip
+top=corvellasyne-$version-web
+expected="$top/LICENSE $top/corvellasyne.js $top/corvellasyne.wasm $top/index.html "
+if [ ! -f "$zip" ]; then
+    fail "cpack made no $zip"
+else
+    contents=$(cmake -E tar tf "$zip" | grep -v '/$' | sort | tr '\n' ' ')
+    if [ "$contents" = "$expected" ]; then
+        pass "$(basename "$zip") holds $contents($(($(stat -c %s "$zip") / 1024)) KB)"
+    else
+        fail "$(basename "$zip") holds $contents, expected $expected"
+    fi
+    mkdir "$work/unpacked"
+    (cd "$work/unpacked" && cmake -E tar xf "$zip")
+    ln -s "$work/unpacked/$top" "$work/site/zip"
+    echo "== Chromium: the page unpacked from the zip, served as a folder"
+    check_refinement "unpacked zip" "${address}zip/"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "FAIL: $failures web checks failed"
+    exit 1
+fi
+echo "PASS: every web check"
