@@ -25,7 +25,7 @@ make_tree() {
     printf 'Source: corvellasyne\n' >"$tree/debian/control"
     printf '#!/usr/bin/make -f\n%%:\n\tdh $@ --buildsystem=cmake\n' >"$tree/debian/rules"
     printf -- '--- a/src/main.cpp\n' >"$tree/debian/patches/fix.patch"
-    printf 'Name: corvellasyne\n' >"$tree/rpm/corvellasyne.spec"
+    printf 'Name: corvellasyne\n' >"$tree/rpm/corvellasyne.rpmspec"
     printf 'debian/patches\n' >"$tree/.pc/.quilt_patches"
 }
 # A file of the project's that has no line.
