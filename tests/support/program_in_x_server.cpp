@@ -59,8 +59,12 @@ void ProgramInXServer::StartProgram(const std::vector<std::string> &arguments,
     std::vector<std::string> command = wrapper;
     command.push_back(ProgramUnderTest());
     command.insert(command.end(), arguments.begin(), arguments.end());
+    // No shader cache: a package build's HOME may be unwritable or point
+    // nowhere (sbuild's does), and Mesa would say so on standard error,
+    // which the tests hold empty; nor may a build write into HOME at all.
     std::vector<EnvironmentChange> environment = {{"DISPLAY", server_->Display()},
-                                                  {"SDL_VIDEODRIVER", "", true}};
+                                                  {"SDL_VIDEODRIVER", "", true},
+                                                  {"MESA_SHADER_CACHE_DISABLE", "true"}};
     // A sanitized build: its runtime first and the OpenGL driver kept
     // loaded (see tests/CMakeLists.txt), then the test's own library.
     const char *sanitizerPreload = CORVELLASYNE_SANITIZER_PRELOAD;
