@@ -7,7 +7,13 @@
 # the test and be named; the packager's files, the build folders' and git's
 # untracked files must not.
 #   licence_cases_test.sh WORK-FOLDER
+# Without git there are no checkouts to make: it then ends as skipped
+# (status 77).
 set -euo pipefail
+if ! command -v git >/dev/null 2>&1; then
+    echo "SKIPPED: git is not installed (Debian package git)"
+    exit 77
+fi
 licence_test=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/licence_test.sh
 work=$1
 rm -rf "$work"
