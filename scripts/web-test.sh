@@ -19,6 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+source scripts/platform-checks.sh
 # The native build only runs the picture checker: no X server, no desktop.
 need_packages "to build Corvellasyne for the web and check it in Chromium" "${BUILD_PACKAGES[@]}" \
     libgtest-dev dpkg-dev emscripten chromium nodejs
@@ -32,14 +33,7 @@ build=${BUILD_DIR:-build-web}
 native_build=$build-native
 toolchain=$PWD/cmake/emscripten.cmake
 jobs=$(nproc)
-failures=0
 puppeteer_version=24.10.0
-
-pass() { echo "PASS: $*"; }
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvellasyne-web.XXXXXX")
 server_pid=
@@ -104,17 +98,9 @@ export NODE_PATH=$puppeteer/node_modules${NODE_PATH:+:$NODE_PATH}
 # --- The program, both ways of mapping pixels --------------------------------
 
 echo "== Emscripten: the program, default and portable precision, warnings as errors"
-for variant in default portable; do
-    dir=$build
-    options=()
-    if [ "$variant" = portable ]; then
-        dir=$build-portable
-        options=(-DCORVELLASYNE_PORTABLE_PRECISION=ON)
-    fi
-    cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" \
-        -DCORVELLASYNE_WERROR=ON -DBUILD_TESTING=OFF "${options[@]}" >/dev/null
-    cmake --build "$dir" --parallel "$jobs"
-done
+sdl_package=-DSDL2_DIR=$sdl_prefix/lib/cmake/SDL2
+build_program "$build" "$toolchain" "$sdl_package"
+build_program "$build-portable" "$toolchain" "$sdl_package" -DCORVELLASYNE_PORTABLE_PRECISION=ON
 for file in corvellasyne.wasm corvellasyne.js; do
     echo "$file: $(($(stat -c %s "$build/$file") / 1024)) KB," \
         "$(($(gzip -9c "$build/$file" | wc -c) / 1024)) KB gzipped"
@@ -225,8 +211,4 @@ else
     check_refinement "unpacked zip" "${address}zip/"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "FAIL: $failures web checks failed"
-    exit 1
-fi
-echo "PASS: every web check"
+finish_checks web

@@ -18,6 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 source scripts/same_bytes.sh
+source scripts/platform-checks.sh
 need_packages "to build Corvellasyne for Windows and run it under wine" "${TEST_PACKAGES[@]}" \
     g++-mingw-w64-x86-64-posix wine wine64 openbox wmctrl
 
@@ -25,13 +26,6 @@ build=${BUILD_DIR:-build-windows}
 native_build=$build-native
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 jobs=$(nproc)
-failures=0
-
-pass() { echo "PASS: $*"; }
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvellasyne-windows.XXXXXX")
 desktop_pid=
@@ -79,21 +73,12 @@ fi
 # --- The program, both ways of mapping pixels --------------------------------
 
 echo "== mingw-w64: the program, default and portable precision, warnings as errors"
-for variant in default portable again; do
-    dir=$build
-    options=()
-    if [ "$variant" = portable ]; then
-        dir=$build-portable
-        options=(-DCORVELLASYNE_PORTABLE_PRECISION=ON)
-    elif [ "$variant" = again ]; then
-        # The default build once more, in another folder: its zip must be the
-        # same bytes as the first one's.
-        dir=$build-again
-    fi
-    cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$sdl_prefix" \
-        -DCORVELLASYNE_WERROR=ON -DBUILD_TESTING=OFF "${options[@]}" >/dev/null
-    cmake --build "$dir" --parallel "$jobs"
-done
+build_program "$build" "$toolchain" -DCMAKE_PREFIX_PATH="$sdl_prefix"
+build_program "$build-portable" "$toolchain" -DCMAKE_PREFIX_PATH="$sdl_prefix" \
+    -DCORVELLASYNE_PORTABLE_PRECISION=ON
+# The default build once more, in another folder: its zip must be the same
+# bytes as the first one's.
+build_program "$build-again" "$toolchain" -DCMAKE_PREFIX_PATH="$sdl_prefix"
 
 # The C and C++ runtimes are linked in: beside system DLLs, SDL2.dll is the
 # only library the program needs.
@@ -241,8 +226,4 @@ else
     check_windows "unpacked zip" "$work/unpacked/$top/corvellasyne.exe"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "FAIL: $failures Windows checks failed"
-    exit 1
-fi
-echo "PASS: every Windows check"
+finish_checks Windows
