@@ -194,16 +194,8 @@ echo "== the zip for web servers"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 zip=$PWD/$build/corvellasyne-$version-web.zip
 top=corvellasyne-$version-web
-expected="$top/LICENSE $top/corvellasyne.js $top/corvellasyne.wasm $top/index.html "
-if [ ! -f "$zip" ]; then
-    fail "cpack made no $zip"
-else
-    contents=$(cmake -E tar tf "$zip" | grep -v '/$' | sort | tr '\n' ' ')
-    if [ "$contents" = "$expected" ]; then
-        pass "$(basename "$zip") holds $contents($(($(stat -c %s "$zip") / 1024)) KB)"
-    else
-        fail "$(basename "$zip") holds $contents, expected $expected"
-    fi
+if check_zip "$zip" "$top/LICENSE" "$top/corvellasyne.js" "$top/corvellasyne.wasm" \
+    "$top/index.html"; then
     mkdir "$work/unpacked"
     (cd "$work/unpacked" && cmake -E tar xf "$zip")
     ln -s "$work/unpacked/$top" "$work/site/zip"

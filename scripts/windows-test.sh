@@ -204,16 +204,8 @@ echo "== the zip for Windows users"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 zip=$PWD/$build/corvellasyne-$version-win64.zip
 top=corvellasyne-$version-win64
-expected="$top/LICENSE $top/README.txt $top/SDL2.dll $top/corvellasyne.exe "
-if [ ! -f "$zip" ]; then
-    fail "cpack made no $zip"
-else
-    contents=$(cmake -E tar tf "$zip" | grep -v '/$' | sort | tr '\n' ' ')
-    if [ "$contents" = "$expected" ]; then
-        pass "$(basename "$zip") holds $contents"
-    else
-        fail "$(basename "$zip") holds $contents, expected $expected"
-    fi
+if check_zip "$zip" "$top/LICENSE" "$top/README.txt" "$top/SDL2.dll" \
+    "$top/corvellasyne.exe"; then
     # The program as linked, too: the zip's is stripped, which sets the PE
     # time stamp anew.
     same_bytes "corvellasyne.exe" "$build/corvellasyne.exe" "$build-again/corvellasyne.exe" ||
