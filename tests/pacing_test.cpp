@@ -44,11 +44,13 @@ TEST_F(Pacing, PassesComeAtLeastAPauseApart)
     Capture frame;
     Clock::time_point before;
     int early = 0;
+    const auto end = Clock::now() + kPictureDeadline;
     do {
         before = Clock::now();
         ASSERT_TRUE(x_->Grab(window_, frame)) << "the window went away";
         early = PassesShown(frame);
-    } while (early < 1);
+    } while (early < 1 && before < end);
+    ASSERT_GE(early, 1) << "no pass was ever shown";
     ASSERT_LT(early, kPassCount - 1) << "the refinement was over before the test could look";
     ASSERT_TRUE(WaitForFinishedPicture()) << "the picture was never finished";
     const auto finished = Clock::now();
