@@ -7,9 +7,6 @@
 class CEvents
 {
 public:
-    bool quit = false;     // once set, never cleared
-    bool exposed = false;  // the window must be drawn again
-
     // SIGINT and SIGTERM, the terminal's and the session's close. Until
     // WatchCloseRequests they end the program at once, with status 0 and
     // nothing printed, as a close during the refinement does: setting up
@@ -28,6 +25,12 @@ public:
     bool QuitRequested();
     bool WindowExposed();
     void ClearWindowExposed();
+
+private:
+    // Only Poll sets them, and the accessors above are how the program reads
+    // them: private, so that nothing else can clear a close request.
+    bool quit = false;     // once set, never cleared
+    bool exposed = false;  // the window must be drawn again
 };
 
 extern CEvents events;

@@ -60,12 +60,18 @@ CComplex PixelToPointExtended(int x, int y)
     return c;
 }
 
-// a + b as an unevaluated sum + error, exactly (Knuth's two-sum).
-static void TwoSum(double a, double b, double &sum, double &error)
+// a + b as an unevaluated sum + error: together exactly a + b.
+struct SumWithError {
+    double sum;
+    double error;
+};
+
+// Knuth's two-sum.
+static SumWithError TwoSum(double a, double b)
 {
-    sum = a + b;
+    const double sum = a + b;
     const double bPart = sum - a;
-    error = (a - (sum - bPart)) + (b - bPart);
+    return {sum, (a - (sum - bPart)) + (b - bPart)};
 }
 
 CComplex PixelToPointPortable(int x, int y)
@@ -75,12 +81,10 @@ CComplex PixelToPointPortable(int x, int y)
     const double numerator = (x - kCentreColumn) * kSpan;
     const double quotient = numerator / kWidthDivisor;
     const double quotientError = std::fma(-quotient, kWidthDivisor, numerator) / kWidthDivisor;
-    double difference = 0.0;
-    double differenceError = 0.0;
-    TwoSum(quotient, -kRealShift, difference, differenceError);
+    const SumWithError difference = TwoSum(quotient, -kRealShift);
 
     CComplex c(0.0, 0.0);
-    c.re = difference + (differenceError + quotientError);
+    c.re = difference.sum + (difference.error + quotientError);
     // One division of an exact integer: already rounded once, and correctly.
     c.im = static_cast<double>((y - kCentreRow) * kSpan) / kWidthDivisor;
     return c;

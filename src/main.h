@@ -26,6 +26,9 @@ void RenderPass(int xOffset, int yOffset);
 // 64-bit significand, otherwise (or when built with
 // CORVELLASYNE_PORTABLE_PRECISION) from doubles alone.
 CComplex PixelToPoint(int x, int y);
+// The two ways, each usable on any machine: the program calls PixelToPoint
+// alone, and they are declared here so that the tests can hold one to the
+// other wherever long double is wide enough for both.
 CComplex PixelToPointExtended(int x, int y);
 CComplex PixelToPointPortable(int x, int y);
 
