@@ -13,8 +13,8 @@ if(MINGW)
   target_link_options(corvellasyne PRIVATE LINKER:--no-insert-timestamp)
 endif()
 
-# Set before cmake/packaging.cmake includes GNUInstallDirs, which would
-# name bin/.
+# The program is run from the folder it was unpacked into. Set before
+# cmake/packaging.cmake includes GNUInstallDirs, which would name bin/.
 set(CMAKE_INSTALL_BINDIR . CACHE PATH "User executables")
 
 # `cpack -G ZIP` makes corvellasyne-<version>-win64.zip: the program,
