@@ -1,0 +1,22 @@
+# SPDX-License-Identifier: MIT
+# Included by CMakeLists.txt before any target: doubles computed as doubles
+# on every target, so that every build draws the same picture.
+#
+# 32-bit x86 does its double maths on the x87 unless told otherwise: once
+# link-time optimisation inlines CComplex's arithmetic, the iterates stay in
+# 80-bit registers and two pixels of column 432 get other counts. SSE2 does
+# them in doubles, as every other target does; every x86 processor of this
+# century has it. The test asks what the compiler targets, not what the
+# build machine is, so x86-64 (Linux or Windows), ARM and s390x builds are
+# left as they are.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles([=[
+#if !defined(__i386__) || defined(__SSE2_MATH__)
+#error "not double maths on the x87"
+#endif
+int main() { return 0; }
+]=] CORVELLASYNE_X87_MATHS)
+if(CORVELLASYNE_X87_MATHS)
+  message(STATUS "32-bit x86: double maths in SSE2 instead of the x87")
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()

@@ -1,0 +1,25 @@
+# SPDX-License-Identifier: MIT
+# Included by CMakeLists.txt for web browsers (Emscripten), after the
+# program's target and before cmake/packaging.cmake: all that the program is
+# there and nowhere else. The compiler is the toolchain file's,
+# cmake/emscripten.cmake, which also turns link-time optimisation and
+# hardening off for it; scripts/web-test.sh builds SDL2 and the program that
+# way.
+#
+# In a web browser the program is a page, packaging/web/index.html, that
+# loads corvellasyne.js and corvellasyne.wasm. Asyncify lets the loops
+# pause as they are, handing the browser its turn to show each pass; the
+# exit status and the failure line reach the page. The page is kept as it
+# is written (Debian's Emscripten 3.1.6 cannot run its HTML minifier).
+set(web_page ${PROJECT_SOURCE_DIR}/packaging/web/index.html)
+set_target_properties(corvellasyne PROPERTIES SUFFIX .html LINK_DEPENDS ${web_page})
+target_link_options(corvellasyne PRIVATE -sASYNCIFY -sEXIT_RUNTIME=1 -sMINIFY_HTML=0
+                    "--shell-file=${web_page}")
+
+# `cpack -G ZIP` makes corvellasyne-<version>-web.zip: the page as
+# index.html, what it loads, and the licence, for any static web server.
+install(FILES $<TARGET_FILE:corvellasyne> DESTINATION . RENAME index.html)
+install(FILES $<TARGET_FILE_DIR:corvellasyne>/corvellasyne.js
+              $<TARGET_FILE_DIR:corvellasyne>/corvellasyne.wasm LICENSE DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_SYSTEM_NAME web)

@@ -1,0 +1,26 @@
+# SPDX-License-Identifier: MIT
+# Included by CMakeLists.txt on Windows, after the program's target and
+# before cmake/packaging.cmake: all that the program is there and nowhere
+# else. It carries its runtimes, is run from the folder it was unpacked into,
+# and is packed with SDL2.dll beside it in a zip. The cross compiler is the
+# toolchain file's, cmake/mingw-w64-x86_64.cmake; scripts/windows-test.sh
+# builds SDL2 and the program that way.
+if(MINGW)
+  # The C and C++ runtimes and winpthread go into the program, so that on
+  # Windows it needs nothing beside it but SDL2.dll.
+  target_link_options(corvellasyne PRIVATE -static)
+  # No link time in the PE header: the same source links to the same bytes.
+  target_link_options(corvellasyne PRIVATE LINKER:--no-insert-timestamp)
+endif()
+
+# The program is run from the folder it was unpacked into. Set before
+# cmake/packaging.cmake includes GNUInstallDirs, which would name bin/.
+set(CMAKE_INSTALL_BINDIR . CACHE PATH "User executables")
+
+# `cpack -G ZIP` makes corvellasyne-<version>-win64.zip: the program,
+# SDL2.dll beside it, the licence and how to run it.
+install(FILES $<TARGET_FILE:SDL2::SDL2> LICENSE packaging/windows/README.txt DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(CPACK_SYSTEM_NAME win64)
+endif()
