@@ -24,6 +24,8 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 source scripts/cache.sh
 
+# --- What it needs -----------------------------------------------------------
+
 all_arches=(i386 s390x armhf arm64)
 arches=("$@")
 if [ ${#arches[@]} -eq 0 ]; then
@@ -67,6 +69,8 @@ toolchain=$PWD/cmake/cross-linux.cmake
 mkdir -p "$build_root" "$cache_root"
 build_root=$(cd "$build_root" && pwd)
 
+# --- The reference: this machine's own picture -------------------------------
+
 # The picture this machine draws, to hold every architecture to.
 echo "== native: the whole picture"
 cmake -S . -B "$build_root/native" -DBUILD_TESTING=ON -DCORVELLASYNE_UNIT_TESTS_ONLY=ON \
@@ -74,6 +78,8 @@ cmake -S . -B "$build_root/native" -DBUILD_TESTING=ON -DCORVELLASYNE_UNIT_TESTS_
 cmake --build "$build_root/native" --parallel "$jobs" --target frame_counts >>"$build_root/native.log"
 "$build_root/native/tests/frame_counts" >"$build_root/native-picture.txt"
 head -n 1 "$build_root/native-picture.txt"
+
+# --- SDL2 and GoogleTest for each toolchain ----------------------------------
 
 # apt for another architecture, with lists and downloads of its own.
 apt_for() {
@@ -175,6 +181,8 @@ build_gtest() {
         cmake --install "$build" >/dev/null || return 1
     rm -rf "$build"
 }
+
+# --- The program and its unit tests, built and run under qemu-user -----------
 
 # Configures, builds and tests one architecture; its output goes to its log.
 test_arch() {

@@ -63,7 +63,7 @@ cmake -S . -B "$native_build" -DBUILD_TESTING=ON >/dev/null
 cmake --build "$native_build" --parallel "$(nproc)" --target check_window desktop_server
 check_window=$native_build/tests/check_window
 
-# --- An X server, a window manager and wine ---------------------------------
+# --- An X server, a window manager and wine ----------------------------------
 
 echo "== Xvfb, openbox and a wine prefix of this script's own"
 "$native_build/tests/desktop_server" >"$work/display" 2>"$work/desktop.log" &
