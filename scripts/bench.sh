@@ -12,7 +12,7 @@
 #    configures one (CMAKE_BUILD_TYPE=None, the flags of dpkg-buildflags),
 #    taking turns with the Release build's: a distribution's build type
 #    must be as fast.
-#   scripts/bench.sh [RUNS]   (runs of each program, 5 by default)
+#   bash scripts/bench.sh [RUNS]   (runs of each program, 5 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh

@@ -6,7 +6,7 @@
 # renderer; then compares each architecture's whole picture with the one
 # this machine's own build draws.
 #
-#   scripts/cross-test.sh [ARCH...]   i386 s390x armhf arm64 (the default: all four)
+#   bash scripts/cross-test.sh [ARCH...]   i386 s390x armhf arm64 (the default: all four)
 #   BUILD_DIR=folder                  build under folder/ARCH instead of build-cross/
 #
 # i386 does its double maths on the x87 unless the build says otherwise,
@@ -22,6 +22,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+source scripts/cache.sh
+
+# --- What it needs -----------------------------------------------------------
 
 all_arches=(i386 s390x armhf arm64)
 arches=("$@")
@@ -60,11 +63,13 @@ need_packages "to build and test for other architectures" "${BUILD_PACKAGES[@]}"
     libgtest-dev googletest qemu-user-static "${compilers[@]}"
 
 build_root=${BUILD_DIR:-build-cross}
-cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/corvellasyne/cross
+cache_root=$(cache_folder cross)
 jobs=$(nproc)
 toolchain=$PWD/cmake/cross-linux.cmake
 mkdir -p "$build_root" "$cache_root"
 build_root=$(cd "$build_root" && pwd)
+
+# --- The reference: this machine's own picture -------------------------------
 
 # The picture this machine draws, to hold every architecture to.
 echo "== native: the whole picture"
@@ -73,6 +78,8 @@ cmake -S . -B "$build_root/native" -DBUILD_TESTING=ON -DCORVELLASYNE_UNIT_TESTS_
 cmake --build "$build_root/native" --parallel "$jobs" --target frame_counts >>"$build_root/native.log"
 "$build_root/native/tests/frame_counts" >"$build_root/native-picture.txt"
 head -n 1 "$build_root/native-picture.txt"
+
+# --- SDL2 and GoogleTest for each toolchain ----------------------------------
 
 # apt for another architecture, with lists and downloads of its own.
 apt_for() {
@@ -83,6 +90,16 @@ apt_for() {
         -o "Dir::State::status=/dev/null" -o "Debug::NoLocking=1"
 }
 
+# ARCH PACKAGE...: the packages named and all they need, one a line, sorted.
+needs_of() {
+    local arch=$1 apt
+    shift
+    read -ra apt <<<"$(apt_for "$arch")"
+    apt-cache "${apt[@]}" depends --recurse --no-recommends --no-suggests \
+        --no-conflicts --no-breaks --no-replaces --no-enhances "$@" |
+        grep -v -e '^ ' -e '^<' | sort -u
+}
+
 # The folder with SDL2's development files and every library SDL2 loads,
 # for one architecture; made once for each set of package versions.
 sysroot_for() {
@@ -90,13 +107,22 @@ sysroot_for() {
     read -ra apt <<<"$(apt_for "$arch")"
     # Stale lists still serve when the archive cannot be reached.
     apt-get "${apt[@]}" -qq update >&2 || echo "($arch: package lists not refreshed)" >&2
-    # What the cross compiler brings (the C and C++ runtimes) stays out, and
-    # so does elogind, the other choice beside systemd's library.
-    local packages
-    packages=$(apt-cache "${apt[@]}" depends --recurse --no-recommends --no-suggests \
-        --no-conflicts --no-breaks --no-replaces --no-enhances libsdl2-2.0-0 |
-        grep -v -e '^ ' -e '^<' | sort -u |
-        grep -vx -e libc6 -e libgcc-s1 -e libstdc++6 -e gcc-12-base -e libelogind0)
+    # SDL2's library as libsdl2-dev names it: the name carries SDL's ABI.
+    local library
+    library=$(apt-cache "${apt[@]}" depends libsdl2-dev |
+        awk '$1 == "Depends:" && $2 ~ /^libsdl2-[0-9]/ { print $2; exit }')
+    # What the cross compiler brings stays out: the C and C++ runtimes,
+    # installed here as PACKAGE-ARCH-cross, and what they need in turn (the
+    # base package of the archive's gcc version). So does elogind, the other
+    # choice beside systemd's library.
+    local needed brought runtime packages
+    needed=$(needs_of "$arch" "$library")
+    brought=$(dpkg-query -W -f='${Package} ${Status}\n' "*-$arch-cross" 2>/dev/null |
+        awk '/ installed$/ { print $1 }' | sed "s/-$arch-cross\$//" | sort -u)
+    runtime=$(comm -12 <(echo "$needed") <(echo "$brought"))
+    # shellcheck disable=SC2086 # one package a word
+    packages=$(comm -23 <(echo "$needed") <(needs_of "$arch" $runtime) |
+        grep -vxE 'libelogind[0-9]+')
     # The packages' file names carry their versions: the folder's key.
     local files
     # shellcheck disable=SC2086 # one package a word
@@ -105,24 +131,30 @@ sysroot_for() {
     local key
     key=$(printf '%s\n' "${files[@]}" | sha256sum | cut -c1-16)
     local sysroot=$cache_root/$arch/sysroot-$key
-    if [ ! -e "$sysroot/.complete" ]; then
-        echo "$arch: fetching ${#files[@]} packages into $sysroot" >&2
-        local debs=$cache_root/$arch/debs
-        mkdir -p "$debs"
-        rm -rf "$sysroot" && mkdir -p "$sysroot"
-        local file missing=()
-        for file in "${files[@]}"; do
-            [ -s "$debs/$file" ] || missing+=("${file%%_*}")
-        done
-        if [ ${#missing[@]} -gt 0 ]; then
-            (cd "$debs" && apt-get "${apt[@]}" -qq download "${missing[@]}" >&2)
-        fi
-        for file in "${files[@]}"; do
-            dpkg -x "$debs/$file" "$sysroot"
-        done
-        touch "$sysroot/.complete"
-    fi
+    fill_cache "$arch: ${#files[@]} packages, unpacked" "$sysroot" \
+        unpack_packages "$arch" "${files[@]}" >&2 || return 1
     echo "$sysroot"
+}
+
+# SYSROOT ARCH FILE...: the package files, fetched where they are not yet
+# among the architecture's downloads, and unpacked into SYSROOT.
+# shellcheck disable=SC2317 # run by fill_cache
+unpack_packages() {
+    local sysroot=$1 arch=$2 apt
+    shift 2
+    read -ra apt <<<"$(apt_for "$arch")"
+    local debs=$cache_root/$arch/debs
+    mkdir -p "$debs"
+    local file missing=()
+    for file in "$@"; do
+        [ -s "$debs/$file" ] || missing+=("${file%%_*}")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        (cd "$debs" && apt-get "${apt[@]}" -qq download "${missing[@]}")
+    fi
+    for file in "$@"; do
+        dpkg -x "$debs/$file" "$sysroot"
+    done
 }
 
 # GoogleTest, which Debian ships as source, built with the cross compiler.
@@ -132,20 +164,25 @@ gtest_for() {
     key=$({ dpkg-query -W -f='${Version}\n' googletest "g++-$triplet"; sha256sum "$toolchain"; } |
         sha256sum | cut -c1-16)
     local prefix=$cache_root/$arch/gtest-$key
-    if [ ! -e "$prefix/.complete" ]; then
-        echo "$arch: building GoogleTest into $prefix" >&2
-        local build=$cache_root/$arch/gtest-build
-        rm -rf "$build" "$prefix"
-        cmake -S /usr/src/googletest -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
-            -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCORVELLASYNE_CROSS_TRIPLET="$triplet" \
-            -DCORVELLASYNE_CROSS_MULTIARCH="$multiarch" -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-        cmake --build "$build" --parallel "$jobs" >/dev/null
-        cmake --install "$build" >/dev/null
-        rm -rf "$build"
-        touch "$prefix/.complete"
-    fi
+    fill_cache "$arch: GoogleTest" "$prefix" build_gtest "$triplet" "$multiarch" >&2 || return 1
     echo "$prefix"
 }
+
+# PREFIX TRIPLET MULTIARCH: built beside PREFIX.
+# shellcheck disable=SC2317 # run by fill_cache
+build_gtest() {
+    local prefix=$1 triplet=$2 multiarch=$3
+    local build=$prefix.build
+    rm -rf "$build"
+    cmake -S /usr/src/googletest -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCORVELLASYNE_CROSS_TRIPLET="$triplet" \
+        -DCORVELLASYNE_CROSS_MULTIARCH="$multiarch" -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null &&
+        cmake --build "$build" --parallel "$jobs" >/dev/null &&
+        cmake --install "$build" >/dev/null || return 1
+    rm -rf "$build"
+}
+
+# --- The program and its unit tests, built and run under qemu-user -----------
 
 # Configures, builds and tests one architecture; its output goes to its log.
 test_arch() {

@@ -1,6 +1,13 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2034 # the lists are the sourcing script's
 # Sourced by the other scripts: installs the Debian packages a step needs
-# and that this machine lacks, saying which and why.
+# and that this machine lacks, saying which and why; and the lists of them.
+#
+#   need_packages REASON PACKAGE...   a PACKAGE with a * in its name stands for
+#                                     the newest package of that name in apt's
+#                                     lists (or the one of them installed)
+
+source "$(dirname "${BASH_SOURCE[0]}")/apt.sh"
 
 need_packages() {
     local reason=$1
@@ -8,7 +15,7 @@ need_packages() {
     local missing=()
     local package
     for package in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
         fi
     done
@@ -20,17 +27,21 @@ need_packages() {
         echo "This is not a Debian or Ubuntu machine: install their equivalents by hand." >&2
         return 1
     fi
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
-    echo "Installing $reason: ${missing[*]}"
-    # Another installer may hold dpkg's lock for a while (an unattended
-    # upgrade, a second build): wait for it instead of failing.
-    local wait=(-o DPkg::Lock::Timeout=600)
-    "${sudo[@]}" apt-get "${wait[@]}" update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+    update_apt_once
+    local named=()
+    for package in "${missing[@]}"; do
+        if [[ $package == *'*'* ]]; then
+            named+=("$(newest_package "$package")")
+            if [ -z "${named[-1]}" ]; then
+                echo "No package in apt's lists is named $package" >&2
+                return 1
+            fi
+        else
+            named+=("$package")
+        fi
+    done
+    echo "Installing $reason: ${named[*]}"
+    apt_get install -y -qq --no-install-recommends "${named[@]}"
 }
 
 # Building the program: a compiler, CMake, SDL2, and Mesa's OpenGL drivers,
@@ -50,5 +61,5 @@ TEST_PACKAGES+=(lintian desktop-file-utils appstream devscripts groff-base mando
 
 # The desktops the tests put the program on: openbox, driven by wmctrl and
 # xdotool; picom; weston with XWayland, and libdecor's cairo plugin for the
-# title bar SDL draws there.
-DESKTOP_PACKAGES=(openbox wmctrl xdotool picom weston xwayland libdecor-0-plugin-1-cairo)
+# title bar SDL draws there (its name carries libdecor's ABI versions).
+DESKTOP_PACKAGES=(openbox wmctrl xdotool picom weston xwayland 'libdecor-*-plugin-*-cairo')

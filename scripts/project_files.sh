@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Sourced by the release script and the licence test: which files of a
 # source tree are the project's own.
 #

@@ -11,7 +11,7 @@
 # last commit (or SOURCE_DATE_EPOCH, packaging/source_date.cmake), files
 # 0644 or 0755, and gzip stores no name or time.
 #
-#   scripts/release.sh [FOLDER]   (default build-release/ of this checkout)
+#   bash scripts/release.sh [FOLDER]   (default build-release/ of this checkout)
 set -euo pipefail
 # A folder named on the command line is taken from where the script is called.
 if [ $# -gt 0 ]; then

@@ -8,12 +8,12 @@
 #
 # The clones hold the last commit: changes not committed are not in them.
 #
-#   scripts/reproducible-test.sh
+#   bash scripts/reproducible-test.sh
 #   BUILD_DIR=folder   where the clones and their builds go (default build-reproducible)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-source scripts/same_bytes.sh
+source scripts/checks.sh
 need_packages "to make the Debian package twice" "${BUILD_PACKAGES[@]}" dpkg-dev file git
 
 out=${BUILD_DIR:-build-reproducible}
@@ -38,11 +38,9 @@ for clone in "${clones[@]}"; do
     sleep 1
 done
 
-failed=0
 tarball=$(basename "$(ls "${clones[0]}"/build-release/corvellasyne-*.tar.gz)")
 same_bytes "the release tarball" "${clones[0]}/build-release/$tarball" \
-    "${clones[1]}/build-release/$tarball" || failed=1
+    "${clones[1]}/build-release/$tarball" || true
 package=$(basename "$(ls "${clones[0]}"/build/corvellasyne_*.deb)")
-same_bytes "the Debian package" "${clones[0]}/build/$package" "${clones[1]}/build/$package" ||
-    failed=1
-exit $failed
+same_bytes "the Debian package" "${clones[0]}/build/$package" "${clones[1]}/build/$package" || true
+finish_checks reproducibility

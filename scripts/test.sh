@@ -4,7 +4,7 @@
 # tests, the built program's failure lines, and the program in a real X
 # server (the tests start Xvfb themselves; no display is needed).
 #
-#   scripts/test.sh [CMake options]   e.g. -DCORVELLASYNE_SANITIZE=ON
+#   bash scripts/test.sh [CMake options]   e.g. -DCORVELLASYNE_SANITIZE=ON
 #   BUILD_DIR=folder                  build somewhere else than build/
 #   NO_NETWORK=1                      run the tests without network (as root)
 #

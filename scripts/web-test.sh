@@ -13,13 +13,18 @@
 # ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-emscripten-VERSION, and
 # puppeteer-core is installed from npm beside it; both are reused.
 #
-#   scripts/web-test.sh
+#   bash scripts/web-test.sh
 #   BUILD_DIR=folder   build the web program in folder and folder-portable
 #                      (default build-web)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-source scripts/platform-checks.sh
+source scripts/checks.sh
+source scripts/background.sh
+source scripts/toolchain-build.sh
+
+# --- What it needs -----------------------------------------------------------
+
 # The native build only runs the picture checker: no X server, no desktop.
 need_packages "to build Corvellasyne for the web and check it in Chromium" "${BUILD_PACKAGES[@]}" \
     libgtest-dev dpkg-dev emscripten chromium nodejs
@@ -32,26 +37,8 @@ fi
 build=${BUILD_DIR:-build-web}
 native_build=$build-native
 toolchain=$PWD/cmake/emscripten.cmake
-jobs=$(nproc)
 puppeteer_version=24.10.0
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/corvellasyne-web.XXXXXX")
-server_pid=
-page_pid=
-
-cleanup() {
-    # The page checker closes its Chromium when it is told to end.
-    for pid in $page_pid $server_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# Interrupted or stopped by CI's time limit: exit, which cleans up.
-trap 'exit 1' INT TERM HUP
-
-# --- Emscripten and the node it runs ----------------------------------------
+work_folder web
 
 # Emscripten's JavaScript tools need Debian's node modules (acorn); with a
 # node of another origin first on PATH they are found only through NODE_PATH.
@@ -68,32 +55,19 @@ if ! emcc_works; then
     fi
 fi
 
-# --- SDL2 for Emscripten -----------------------------------------------------
-
-source scripts/debian-source.sh
-sdl_prefix=$(sdl_cache emscripten)
-if [ -f "$sdl_prefix/lib/libSDL2.a" ]; then
-    echo "== SDL2 $sdl_version for Emscripten: reusing $sdl_prefix"
-else
-    start=$SECONDS
-    build_debian_sdl "$sdl_prefix" "$work" cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DSDL_SHARED=OFF -DSDL_STATIC=ON
-    echo "SDL2 for Emscripten built in $((SECONDS - start)) s"
-fi
-
-# --- puppeteer-core, never a browser of its own ------------------------------
-
-puppeteer=${XDG_CACHE_HOME:-$HOME/.cache}/corvellasyne/puppeteer-core-$puppeteer_version
+# puppeteer-core, never a browser of its own.
 export PUPPETEER_SKIP_DOWNLOAD=1
-if [ ! -f "$puppeteer/node_modules/puppeteer-core/package.json" ]; then
-    echo "== puppeteer-core $puppeteer_version from npm, into $puppeteer"
-    rm -rf "$puppeteer.partial"
-    mkdir -p "$puppeteer.partial"
-    npm install --prefix "$puppeteer.partial" --no-audit --no-fund --loglevel=error \
+install_puppeteer() {
+    npm install --prefix "$1" --no-audit --no-fund --loglevel=error \
         "puppeteer-core@$puppeteer_version" >/dev/null
-    mv "$puppeteer.partial" "$puppeteer"
-fi
+}
+puppeteer=$(cache_folder "puppeteer-core-$puppeteer_version")
+fill_cache "puppeteer-core $puppeteer_version from npm" "$puppeteer" install_puppeteer
 export NODE_PATH=$puppeteer/node_modules${NODE_PATH:+:$NODE_PATH}
+
+# --- SDL2 for the toolchain --------------------------------------------------
+
+sdl_for_toolchain emscripten "$toolchain" -DSDL_SHARED=OFF -DSDL_STATIC=ON
 
 # --- The program, both ways of mapping pixels --------------------------------
 
@@ -109,7 +83,7 @@ done
 # What the canvas must show, computed by this machine's own build.
 echo "== native: the frame checker"
 cmake -S . -B "$native_build" -DBUILD_TESTING=ON -DCORVELLASYNE_UNIT_TESTS_ONLY=ON >/dev/null
-cmake --build "$native_build" --parallel "$jobs" --target check_frames
+cmake --build "$native_build" --parallel "$(nproc)" --target check_frames
 check_frames=$native_build/tests/check_frames
 
 # --- A web server of the script's own ----------------------------------------
@@ -120,19 +94,21 @@ ln -s "$PWD/$build" "$work/site/default"
 ln -s "$PWD/$build-portable" "$work/site/portable"
 node tests/web/serve.js "$work/site" >"$work/server" 2>"$work/server.log" &
 server_pid=$!
-for _ in $(seq 600); do
-    if [ -s "$work/server" ] || ! kill -0 "$server_pid" 2>/dev/null; then
-        break
-    fi
-    sleep 0.1
-done
-address=$(head -n 1 "$work/server")
-if [ -z "$address" ]; then
+on_exit end_process "$server_pid"
+if ! wait_for_line "$work/server" "$server_pid" 60; then
     cat "$work/server.log"
     echo "FAIL: the web server did not start"
     exit 1
 fi
+address=$(head -n 1 "$work/server")
 echo "serving $work/site at $address"
+
+# --- Checking it -------------------------------------------------------------
+
+# The page checker closes its Chromium when it is told to end.
+page_pid=
+end_page_checker() { end_process "$page_pid"; }
+on_exit end_page_checker
 
 # Runs the page checker in the background, so that the cleanup can end it
 # (and its Chromium) whenever the script ends; its status goes into `status`.
@@ -170,8 +146,6 @@ check_refinement() {
     fi
 }
 
-# --- The checks --------------------------------------------------------------
-
 for variant in default portable; do
     echo "== Chromium: the $variant build"
     check_refinement "$variant build" "${address}$variant/corvellasyne.html"
@@ -189,11 +163,11 @@ else
     cat "$work/page.log"
 fi
 
+# --- The zip for web servers, and checking it --------------------------------
+
 echo "== the zip for web servers"
-(cd "$build" && cpack -G ZIP >/dev/null)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-zip=$PWD/$build/corvellasyne-$version-web.zip
-top=corvellasyne-$version-web
+zip=$(make_zip "$build" web)
+top=$(basename "$zip" .zip)
 if check_zip "$zip" "$top/LICENSE" "$top/corvellasyne.js" "$top/corvellasyne.wasm" \
     "$top/index.html"; then
     mkdir "$work/unpacked"

@@ -11,64 +11,31 @@
 # the same version as this machine's libsdl2-dev, into
 # ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-mingw-VERSION, and reused.
 #
-#   scripts/windows-test.sh
+#   bash scripts/windows-test.sh
 #   BUILD_DIR=folder   build the Windows program in folder, folder-portable and
 #                      folder-again (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-source scripts/same_bytes.sh
-source scripts/platform-checks.sh
+source scripts/checks.sh
+source scripts/background.sh
+source scripts/toolchain-build.sh
+
+# --- What it needs -----------------------------------------------------------
+
+# The whole test list: the window checker and the desktop come from a native
+# build configured with the tests.
 need_packages "to build Corvellasyne for Windows and run it under wine" "${TEST_PACKAGES[@]}" \
     g++-mingw-w64-x86-64-posix wine wine64 openbox wmctrl
 
 build=${BUILD_DIR:-build-windows}
 native_build=$build-native
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
-jobs=$(nproc)
+work_folder windows
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/corvellasyne-windows.XXXXXX")
-desktop_pid=
-program_pid=
-export WINEPREFIX=$work/wineprefix
-# Wine's errors only (a crash among them), not its notes on what it lacks.
-export WINEDEBUG=fixme-all,warn-all
-# No Mono or Gecko: nothing here needs them, and wine would offer to
-# download them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# --- SDL2 for the toolchain --------------------------------------------------
 
-cleanup() {
-    if [ -n "$program_pid" ]; then
-        kill "$program_pid" 2>/dev/null || true
-    fi
-    # Every wine process of this prefix, and then its wineserver, gone.
-    if [ -d "$WINEPREFIX" ]; then
-        timeout 30 "$wineserver" -k 2>/dev/null || true
-        timeout 30 "$wineserver" -w 2>/dev/null || true
-    fi
-    # Then the desktop: Xvfb and openbox end with it.
-    if [ -n "$desktop_pid" ]; then
-        kill "$desktop_pid" 2>/dev/null || true
-    fi
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# Interrupted or stopped by CI's time limit: exit, which cleans up.
-trap 'exit 1' INT TERM HUP
-
-# --- SDL2 for Windows ------------------------------------------------------
-
-source scripts/debian-source.sh
-sdl_prefix=$(sdl_cache mingw)
-
-if [ -f "$sdl_prefix/bin/SDL2.dll" ]; then
-    echo "== SDL2 $sdl_version for Windows: reusing $sdl_prefix"
-else
-    build_debian_sdl "$sdl_prefix" "$work" cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DSDL_SHARED=ON -DSDL_STATIC=OFF
-fi
+sdl_for_toolchain mingw "$toolchain" -DSDL_SHARED=ON -DSDL_STATIC=OFF
 
 # --- The program, both ways of mapping pixels --------------------------------
 
@@ -93,29 +60,47 @@ fi
 # What the window must show, computed by this machine's own build.
 echo "== native: the window checker"
 cmake -S . -B "$native_build" -DBUILD_TESTING=ON >/dev/null
-cmake --build "$native_build" --parallel "$jobs" --target check_window desktop_server
+cmake --build "$native_build" --parallel "$(nproc)" --target check_window desktop_server
 check_window=$native_build/tests/check_window
 
-# --- An X server, a window manager and wine ---------------------------------
+# --- An X server, a window manager and wine ----------------------------------
 
 echo "== Xvfb, openbox and a wine prefix of this script's own"
 "$native_build/tests/desktop_server" >"$work/display" 2>"$work/desktop.log" &
 desktop_pid=$!
-for _ in $(seq 1200); do
-    if [ "$(wc -l <"$work/display")" -ge 1 ] || ! kill -0 "$desktop_pid" 2>/dev/null; then
-        break
-    fi
-    sleep 0.1
-done
-if [ "$(wc -l <"$work/display")" -lt 1 ]; then
+# Xvfb and openbox end with the desktop, last: wine's processes first.
+on_exit end_process "$desktop_pid"
+if ! wait_for_line "$work/display" "$desktop_pid" 120; then
     cat "$work/desktop.log"
     echo "FAIL: Xvfb with openbox did not start"
     exit 1
 fi
 DISPLAY=$(cat "$work/display")
 export DISPLAY
+
+export WINEPREFIX=$work/wineprefix
+# Wine's errors only (a crash among them), not its notes on what it lacks.
+export WINEDEBUG=fixme-all,warn-all
+# No Mono or Gecko: nothing here needs them, and wine would offer to
+# download them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# Every wine process of this prefix, and then its wineserver, gone.
+end_wine() {
+    if [ -d "$WINEPREFIX" ]; then
+        timeout 30 "$wineserver" -k 2>/dev/null || true
+        timeout 30 "$wineserver" -w 2>/dev/null || true
+    fi
+}
+on_exit end_wine
 timeout 300 wine wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
 timeout 300 "$wineserver" -w
+
+# --- Checking it -------------------------------------------------------------
+
+program_pid=
+end_program() { end_process "$program_pid"; }
+on_exit end_program
 
 # Starts the program under wine in the background, stopped after `limit`
 # seconds: program_pid and its output in $work/out.
@@ -154,7 +139,7 @@ check_windows() {
             fi
         else
             fail "$what: the $phase window (see above)"
-            kill "$program_pid" 2>/dev/null || true
+            end_program
             wait_for_program
             cat "$work/wine.log"
         fi
@@ -181,8 +166,6 @@ check_failure() {
     fi
 }
 
-# --- The checks --------------------------------------------------------------
-
 # The build folder's program finds SDL2.dll in the SDL prefix.
 sdl_bin=$(winepath -w "$sdl_prefix/bin" 2>/dev/null)
 for variant in default portable; do
@@ -198,20 +181,18 @@ for variant in default portable; do
         "Error in CSDL::Init : " WINEPATH="$sdl_bin" SDL_VIDEODRIVER=nosuch
 done
 
+# --- The zip for Windows users, and checking it ------------------------------
+
 echo "== the zip for Windows users"
-(cd "$build" && cpack -G ZIP >/dev/null)
-(cd "$build-again" && cpack -G ZIP >/dev/null)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-zip=$PWD/$build/corvellasyne-$version-win64.zip
-top=corvellasyne-$version-win64
+zip=$(make_zip "$build" win64)
+zip_again=$(make_zip "$build-again" win64)
+top=$(basename "$zip" .zip)
 if check_zip "$zip" "$top/LICENSE" "$top/README.txt" "$top/SDL2.dll" \
     "$top/corvellasyne.exe"; then
     # The program as linked, too: the zip's is stripped, which sets the PE
     # time stamp anew.
-    same_bytes "corvellasyne.exe" "$build/corvellasyne.exe" "$build-again/corvellasyne.exe" ||
-        failures=$((failures + 1))
-    same_bytes "the zip for Windows users" "$zip" "$build-again/$(basename "$zip")" ||
-        failures=$((failures + 1))
+    same_bytes "corvellasyne.exe" "$build/corvellasyne.exe" "$build-again/corvellasyne.exe" || true
+    same_bytes "the zip for Windows users" "$zip" "$zip_again" || true
     mkdir "$work/unpacked"
     (cd "$work/unpacked" && cmake -E tar xf "$zip")
     echo "== wine: the program unpacked from the zip, with nothing but what the zip holds"

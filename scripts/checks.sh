@@ -1,12 +1,15 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the scripts that build the program for another platform and
-# check it there (Windows under wine, the web in Chromium): their PASS and
-# FAIL lines, the count of what failed, and the program's build.
+# shellcheck shell=bash
+# Sourced, after scripts/packages.sh, by the scripts that check a build
+# beyond the tests (Windows under wine, the web in Chromium, the builds made
+# twice): their PASS and FAIL lines and the count of what failed.
 #
 #   pass TEXT / fail TEXT      one check's line; fail counts it
-#   build_program DIR TOOLCHAIN [CMAKE-OPTION...]
-#                              configures and builds the program alone in DIR
-#                              with that toolchain file, warnings as errors
+#   same_bytes WHAT FIRST SECOND
+#                              a check that two builds of WHAT are the same
+#                              bytes; where not, diffoscope, Debian's tool for
+#                              it, shows what differs (installed then, and only
+#                              then)
 #   check_zip ZIP FILE...      a check that the zip holds these files and no
 #                              others; false if there is no zip at all
 #   finish_checks WHAT         the last line: every WHAT check passed, or how
@@ -20,12 +23,16 @@ fail() {
     failures=$((failures + 1))
 }
 
-build_program() {
-    local dir=$1 toolchain=$2
-    shift 2
-    cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCORVELLASYNE_WERROR=ON \
-        -DBUILD_TESTING=OFF "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+same_bytes() {
+    local what=$1 first=$2 second=$3
+    if cmp "$first" "$second"; then
+        pass "$what: two builds, the same bytes ($(basename "$first"))"
+        return 0
+    fi
+    fail "$what: two builds differ: $first and $second"
+    need_packages "to show where two builds differ" diffoscope || return 1
+    diffoscope --no-progress "$first" "$second" || true
+    return 1
 }
 
 check_zip() {

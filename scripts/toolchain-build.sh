@@ -1,0 +1,66 @@
+# SPDX-License-Identifier: MIT
+# shellcheck shell=bash
+# Sourced, after scripts/packages.sh, by the scripts that build the program
+# for another platform with a CMake toolchain file (Windows, the web
+# browser): SDL2 for that toolchain, and the program built with it.
+#
+#   sdl_for_toolchain PLATFORM TOOLCHAIN [SDL-CMAKE-OPTION...]
+#        sets sdl_prefix to the folder SDL2 for PLATFORM is installed in,
+#        cache_folder sdl2-PLATFORM-VERSION (scripts/cache.sh). Built there
+#        once, from Debian's own libsdl2 source package of the version of this
+#        machine's libsdl2-dev, with the options given.
+#   build_program DIR TOOLCHAIN [CMAKE-OPTION...]
+#        configures and builds the program alone in DIR with that toolchain
+#        file, warnings as errors
+#   make_zip DIR PLATFORM
+#        the zip for PLATFORM's users that cpack makes of the build in DIR;
+#        prints its path, corvellasyne-VERSION-PLATFORM.zip, and that name
+#        without .zip is the folder everything in it is under
+#
+# Needs dpkg-dev (dpkg-source) and libsdl2-dev; set -e in the caller.
+
+source "$(dirname "${BASH_SOURCE[0]}")/cache.sh"
+
+# The version of SDL the Linux build uses.
+sdl_version=$(dpkg-query -W -f='${source:Version}' libsdl2-dev)
+
+sdl_for_toolchain() {
+    local platform=$1
+    shift
+    sdl_prefix=$(cache_folder "sdl2-$platform-$sdl_version")
+    fill_cache "SDL2 $sdl_version for $platform from Debian's source package" "$sdl_prefix" \
+        install_debian_sdl "$@"
+}
+
+# PREFIX TOOLCHAIN [SDL-CMAKE-OPTION...]: built beside PREFIX, the build's
+# folders kept where it fails.
+install_debian_sdl() {
+    local prefix=$1 toolchain=$2
+    shift 2
+    local work=$prefix.build
+    rm -rf "$work"
+    mkdir -p "$work"
+    fetch_debian_source libsdl2-dev "$work/source"
+    cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DSDL_TEST=OFF -DCMAKE_INSTALL_PREFIX="$prefix" "$@" \
+        >"$work/configure.log" || { cat "$work/configure.log"; return 1; }
+    cmake --build "$work/build" --parallel "$(nproc)" >"$work/build.log" ||
+        { tail -50 "$work/build.log"; return 1; }
+    cmake --install "$work/build" >/dev/null
+    rm -rf "$work"
+}
+
+build_program() {
+    local dir=$1 toolchain=$2
+    shift 2
+    cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCORVELLASYNE_WERROR=ON \
+        -DBUILD_TESTING=OFF "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+make_zip() {
+    local dir=$1 platform=$2 version
+    (cd "$dir" && cpack -G ZIP >/dev/null) || return 1
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
+    echo "$(cd "$dir" && pwd)/corvellasyne-$version-$platform.zip"
+}
