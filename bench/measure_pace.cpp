@@ -17,8 +17,8 @@
 //
 //   measure_pace [RUNS]   (runs of each program, 5 by default)
 #include "support/frame_progress.h"
-#include "support/program_passes.h"
 #include "support/process.h"
+#include "support/program_passes.h"
 #include "support/watch.h"
 #include "support/xsession.h"
 #include "support/xvfb_server.h"

@@ -134,10 +134,8 @@ protected:
 TEST_P(WindowManagerClose, DuringTheRefinementEndsItThere)
 {
     ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
-    const int passes = WaitForPasses(1);
-    ASSERT_GE(passes, 1) << "no pass was ever shown";
-    ASSERT_LT(passes, kPassCount)
-        << "the refinement was over before the test could close the window";
+    int passes = 0;
+    ASSERT_NO_FATAL_FAILURE(WaitUntilRefining(1, passes));
 
     ASSERT_NO_FATAL_FAILURE(Close());
     EXPECT_LT(MostPassesUntilTheEnd(std::max(passes, passesSeen_)), kPassCount)
@@ -216,8 +214,8 @@ TEST_P(BusyPointer, DuringTheRefinementDoesNotHoldTheCloseBack)
     constexpr int kSettled = 16;
     ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
     x_->MovePointer(window_, 10, 10);
-    const int passes = WaitForPasses(kSettled);
-    ASSERT_GE(passes, kSettled) << "the refinement stopped at pass " << passes;
+    int passes = 0;
+    ASSERT_NO_FATAL_FAILURE(WaitUntilRefining(kSettled, passes));
     GetParam().move(*x_, window_);
 
     Capture frame;
@@ -424,6 +422,12 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
 // X client of weston's XWayland.
 enum class WestonClient { Wayland, XWayland };
 
+// The close button of a title bar, from the picture's top-right corner: the
+// one libdecor draws for a Wayland window and the one weston draws around
+// an X window look alike there.
+constexpr int kCloseButtonLeftOfRight = 14;
+constexpr int kCloseButtonAboveTop = 12;
+
 // The program in weston, which runs in an Xvfb of the test's own.
 class ProgramInWeston : public ProgramInXServer
 {
@@ -471,12 +475,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Start(run));
     }
 
-    // Moves the pointer to (x, y) on weston's screen.
-    bool MoveWestonPointer(int x, int y) { return RunXdotool(PointerTo(x, y)); }
-    // Clicks there, as on the close button of a title bar.
-    bool ClickInWeston(int x, int y)
+    // Until weston's screen shows the finished picture pixel for pixel; the
+    // close button is found from where it stands.
+    bool WaitForPictureInWeston()
     {
-        std::vector<std::string> arguments = PointerTo(x, y);
+        return WaitForPictureOnScreen(kPictureDeadline, &pictureX_, &pictureY_);
+    }
+    // Clicks the close button of the title bar above the picture.
+    bool ClickTheCloseButton()
+    {
+        std::vector<std::string> arguments = PointerTo(
+            pictureX_ + kWindowWidth - kCloseButtonLeftOfRight, pictureY_ - kCloseButtonAboveTop);
         arguments.insert(arguments.end(), {"sleep", "0.2", "click", "1"});
         return RunXdotool(arguments);
     }
@@ -484,6 +493,8 @@ protected:
     std::unique_ptr<Weston> weston_;
 
 private:
+    // Moves the pointer to (x, y) on weston's screen.
+    bool MoveWestonPointer(int x, int y) { return RunXdotool(PointerTo(x, y)); }
     // weston follows the X pointer by its moves and learns where it is only
     // when it enters weston's window: so it comes in from outside.
     static std::vector<std::string> PointerTo(int x, int y)
@@ -495,17 +506,25 @@ private:
     {
         return RunToEnd("xdotool", arguments, {{"DISPLAY", server_->Display()}}) == 0;
     }
-};
 
-// The close button of a title bar, from the picture's top-right corner: the
-// one libdecor draws for a Wayland window and the one weston draws around
-// an X window look alike there.
-constexpr int kCloseButtonLeftOfRight = 14;
-constexpr int kCloseButtonAboveTop = 12;
+    // The top-left corner of the picture on weston's screen.
+    int pictureX_ = 0;
+    int pictureY_ = 0;
+};
 
 // How a user ends the program on weston: by the window's close button, or
 // from outside, as a session ending does.
 enum class WestonClose { ByTheCloseButton, BySigterm };
+
+const char *NameOf(WestonClose way)
+{
+    return way == WestonClose::ByTheCloseButton ? "ByTheCloseButton" : "BySigterm";
+}
+
+void PrintTo(WestonClose way, std::ostream *out)
+{
+    *out << NameOf(way);
+}
 
 class WaylandClose : public ProgramInWeston, public ::testing::WithParamInterface<WestonClose>
 {
@@ -514,14 +533,10 @@ class WaylandClose : public ProgramInWeston, public ::testing::WithParamInterfac
 TEST_P(WaylandClose, NativeWindowShowsThePictureAndCloses)
 {
     ASSERT_NO_FATAL_FAILURE(StartInWeston(WestonClient::Wayland));
-
-    int x = 0;
-    int y = 0;
-    ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline, &x, &y))
+    ASSERT_TRUE(WaitForPictureInWeston())
         << "weston never showed the finished picture, pixel for pixel";
     if (GetParam() == WestonClose::ByTheCloseButton)
-        ASSERT_TRUE(ClickInWeston(x + kWindowWidth - kCloseButtonLeftOfRight,
-                                  y - kCloseButtonAboveTop));
+        ASSERT_TRUE(ClickTheCloseButton());
     else
         ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
     ExpectCleanExit("after the close request:");
@@ -531,9 +546,7 @@ TEST_P(WaylandClose, NativeWindowShowsThePictureAndCloses)
 INSTANTIATE_TEST_SUITE_P(Weston, WaylandClose,
                          ::testing::Values(WestonClose::ByTheCloseButton, WestonClose::BySigterm),
                          [](const ::testing::TestParamInfo<WestonClose> &info) {
-                             return info.param == WestonClose::ByTheCloseButton
-                                        ? "ByTheCloseButton"
-                                        : "BySigterm";
+                             return NameOf(info.param);
                          });
 
 class XWayland : public ProgramInWeston
@@ -545,13 +558,9 @@ protected:
 TEST_F(XWayland, ShowsThePictureAndClosesByWestonsCloseButton)
 {
     ASSERT_NO_FATAL_FAILURE(StartInWeston(WestonClient::XWayland));
-
-    int x = 0;
-    int y = 0;
-    ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline, &x, &y))
+    ASSERT_TRUE(WaitForPictureInWeston())
         << "weston never showed the finished picture, pixel for pixel";
-    ASSERT_TRUE(
-        ClickInWeston(x + kWindowWidth - kCloseButtonLeftOfRight, y - kCloseButtonAboveTop));
+    ASSERT_TRUE(ClickTheCloseButton());
     ExpectCleanExit("after the close request:");
 }
 

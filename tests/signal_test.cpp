@@ -33,9 +33,8 @@ protected:
             return kPassCount;
         }
         constexpr int kSettled = 16;
-        const int passes = WaitForPasses(kSettled);
-        EXPECT_GE(passes, kSettled) << "the refinement never got to pass " << kSettled;
-        EXPECT_LT(passes, kPassCount) << "the refinement was over before the test got there";
+        int passes = 0;
+        WaitUntilRefining(kSettled, passes);
         return passes;
     }
 };

@@ -19,8 +19,9 @@ TEST_F(FinishedWindow, FillsInEverywhereAtOnceInDitherOrder)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     std::vector<int> shown;
-    ASSERT_EQ(WaitForPasses(kPassCount, [&](const Capture &, int passes) { shown.push_back(passes); }),
-              kPassCount);
+    ASSERT_EQ(
+        WaitForPasses(kPassCount, [&](const Capture &, int passes) { shown.push_back(passes); }),
+        kPassCount);
 
     for (std::size_t i = 0; i < shown.size(); ++i) {
         ASSERT_GE(shown[i], 0) << "capture " << i << " is not the first k passes of the table";
@@ -31,7 +32,7 @@ TEST_F(FinishedWindow, FillsInEverywhereAtOnceInDitherOrder)
     const auto firstDrawn = std::find_if(shown.begin(), shown.end(), [](int k) { return k > 0; });
     ASSERT_NE(firstDrawn, shown.end());
     EXPECT_LT(*firstDrawn, kPassCount) << "the first picture seen was already complete: "
-                                  "the refinement was not seen at all";
+                                          "the refinement was not seen at all";
 }
 
 using Closing = ProgramInXServer;
@@ -39,10 +40,8 @@ using Closing = ProgramInXServer;
 TEST_F(Closing, DuringTheRefinementEndsBeforeThePictureIsComplete)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    const int passes = WaitForPasses(1);
-    ASSERT_GE(passes, 1) << "no pass was ever shown";
-    ASSERT_LT(passes, kPassCount)
-        << "the refinement was over before the test could close the window";
+    int passes = 0;
+    ASSERT_NO_FATAL_FAILURE(WaitUntilRefining(1, passes));
 
     // Watch until the program has gone: no frame after the request may be complete.
     x_->SendDeleteWindow(window_);

@@ -66,7 +66,8 @@ WindowManager::WindowManager(const std::string &display) : folder_(NewTemporaryF
     const std::string started = folder_ + "/started";
     process_ = std::make_unique<ChildProcess>(
         kProgram.name, std::vector<std::string>{"--sm-disable", "--startup", "touch " + started},
-        std::vector<EnvironmentChange>{{"DISPLAY", display}}, ChildOptions(ChildErrors::JoinOutput));
+        std::vector<EnvironmentChange>{{"DISPLAY", display}},
+        ChildOptions(ChildErrors::JoinOutput));
     ready_ = WaitWhileRunning(*process_, [&] { return std::filesystem::exists(started); });
 }
 

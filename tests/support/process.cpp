@@ -98,6 +98,13 @@ ChildProcess::ChildProcess(const std::string &path, const std::vector<std::strin
     : outputPath_(NewTemporaryFile("out")),
       errorsPath_(options.errors == ChildErrors::OwnFile ? NewTemporaryFile("errors") : "")
 {
+    Start(path, arguments, environment, options);
+}
+
+void ChildProcess::Start(const std::string &path, const std::vector<std::string> &arguments,
+                         const std::vector<EnvironmentChange> &environment,
+                         const ChildOptions &options)
+{
     // The child needs its output files before it starts.
     pid_ = fork();
     if (pid_ == 0)

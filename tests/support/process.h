@@ -86,6 +86,8 @@ public:
     void Stop();
 
 private:
+    void Start(const std::string &path, const std::vector<std::string> &arguments,
+               const std::vector<EnvironmentChange> &environment, const ChildOptions &options);
     bool Reap(bool block);
 
     pid_t pid_ = -1;

@@ -100,6 +100,14 @@ int ProgramInXServer::WaitForPasses(int least, const FrameSeen &seen)
     return passes;
 }
 
+void ProgramInXServer::WaitUntilRefining(int least, int &passes)
+{
+    passes = WaitForPasses(least);
+    ASSERT_GE(passes, least) << "the refinement never got to pass " << least
+                             << "; the last frame showed " << passes;
+    ASSERT_LT(passes, kPassCount) << "the refinement was over before the test could act";
+}
+
 bool ProgramInXServer::WaitForFinishedPicture()
 {
     return WaitForPasses(kPassCount) == kPassCount;

@@ -99,6 +99,9 @@ protected:
     // on the way goes to `seen`. The passes the last frame showed: fewer
     // than `least` (or -1, not a number of passes) if it never got there.
     int WaitForPasses(int least, const FrameSeen &seen = nullptr);
+    // Waits for a frame that shows at least `least` passes and not yet all:
+    // the refinement is under way. `passes` is what that frame shows.
+    void WaitUntilRefining(int least, int &passes);
     // Until a frame shows all the passes: the finished picture, pixel for pixel.
     bool WaitForFinishedPicture();
     // The finished picture, then a few turns more: the refinement's last

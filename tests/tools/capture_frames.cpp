@@ -7,8 +7,8 @@
 //   capture_frames OUTPUT-FOLDER
 #include "support/deadlines.h"
 #include "support/frame_progress.h"
-#include "support/program_passes.h"
 #include "support/process.h"
+#include "support/program_passes.h"
 #include "support/watch.h"
 #include "support/xsession.h"
 #include "support/xvfb_server.h"
@@ -54,19 +54,18 @@ int main(int argc, char **argv)
     std::set<int> written;
     bool writeFailed = false;
     Capture frame;
-    WatchWindow(x, program, window, kPictureDeadline, kNoPause, frame,
-                [&](const Capture &shown) {
-                    const int passes = PassesShown(shown);
-                    if (passes <= 0 || !written.insert(passes).second)
-                        return false;
-                    char name[32];
-                    std::snprintf(name, sizeof name, "/frame-%02d.ppm", passes);
-                    if (!WritePpm(shown, folder + name)) {
-                        std::fprintf(stderr, "cannot write %s%s\n", folder.c_str(), name);
-                        writeFailed = true;
-                    }
-                    return writeFailed || passes == kPassCount;
-                });
+    WatchWindow(x, program, window, kPictureDeadline, kNoPause, frame, [&](const Capture &shown) {
+        const int passes = PassesShown(shown);
+        if (passes <= 0 || !written.insert(passes).second)
+            return false;
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%02d.ppm", passes);
+        if (!WritePpm(shown, folder + name)) {
+            std::fprintf(stderr, "cannot write %s%s\n", folder.c_str(), name);
+            writeFailed = true;
+        }
+        return writeFailed || passes == kPassCount;
+    });
     if (writeFailed)
         return 1;
     x.SendDeleteWindow(window);
