@@ -9,10 +9,11 @@
 //                     benchmark starts itself when DISPLAY is not set
 //
 // Run scripts/bench.sh for medians of repetitions.
-#include "baseline.h"
 #include "main.h"
+#include "support/baseline.h"
+#include "support/program_passes.h"
+#include "support/program_window.h"
 #include "support/screen_on_buffer.h"
-#include "support/window.h"
 #include "support/xvfb_server.h"
 
 #include <benchmark/benchmark.h>

@@ -8,16 +8,17 @@
 // milliseconds, shared out over 63 passes for the second). Last comes the
 // ratio of the two start-ups: the plain program makes the same SDL calls up
 // to its first picture, so its start-up is the floor. That start-up is
-// taken at the first SDL_RenderPresent, which the failure library
-// (inject/fail_sdl.c), preloaded, notes without failing anything: the
+// taken at the first SDL_RenderPresent, which the SDL interposer
+// (inject/sdl_interposer.c), preloaded, notes without failing anything: the
 // capture that sees the first pass comes a little later, and later still
 // for a window that the X server maps only then. A run counts only
 // when every frame is exactly the first passes of the finished picture, so
 // the plain program is held to the same picture as the real one.
 //
 //   measure_pace [RUNS]   (runs of each program, 5 by default)
-#include "support/picture.h"
+#include "support/frame_progress.h"
 #include "support/process.h"
+#include "support/program_passes.h"
 #include "support/watch.h"
 #include "support/xsession.h"
 #include "support/xvfb_server.h"
@@ -58,7 +59,7 @@ bool MeasureOnce(const char *binary, const std::string &display, XSession &x, Ru
     const auto launched = Clock::now();
     ChildProcess program(binary, {},
                          {{"DISPLAY", display},
-                          {"LD_PRELOAD", CORVELLASYNE_FAIL_LIBRARY},
+                          {"LD_PRELOAD", CORVELLASYNE_SDL_INTERPOSER},
                           {"CORVELLASYNE_FIRST_PRESENT", firstPresent}});
     Window window = None;
     Clock::time_point first{};

@@ -3,8 +3,9 @@
 // pauses and event handling, written straight onto SDL in one file with
 // plain doubles and no classes. measure_pace runs the two side by side;
 // what this one adds to its pauses is the floor for the program's.
-#include "baseline.h"
+#include "support/baseline.h"
 #include "support/dither.h"
+#include "support/program_passes.h"
 
 #include <SDL.h>
 

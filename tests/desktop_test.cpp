@@ -33,6 +33,10 @@ int Milliseconds(Clock::duration duration)
     return static_cast<int>(std::chrono::duration_cast<milliseconds>(duration).count());
 }
 
+// The desktops the program runs on here: openbox alone, or with picom
+// composing the screen.
+enum class Desktop { Openbox, OpenboxWithPicom };
+
 // The program in Xvfb under openbox, and with picom on top if asked.
 class ProgramOnDesktop : public ProgramInXServer
 {
@@ -47,17 +51,18 @@ protected:
         ProgramInXServer::TearDown();
     }
 
-    void LaunchOnDesktop(bool composed = false)
+    // The desktop the program starts on, and the program on it, with its window framed.
+    void StartOnDesktop(Desktop desktop = Desktop::Openbox)
     {
         ASSERT_NO_FATAL_FAILURE(StartServer());
         windowManager_ = std::make_unique<WindowManager>(server_->Display());
         ASSERT_TRUE(windowManager_->Ready()) << "openbox did not start:\n"
                                              << windowManager_->Output();
-        if (composed) {
+        if (desktop == Desktop::OpenboxWithPicom) {
             compositor_ = std::make_unique<Compositor>(server_->Display());
             ASSERT_TRUE(compositor_->Ready()) << "picom did not start:\n" << compositor_->Output();
         }
-        Start({}, {});
+        Start();
         if (HasFatalFailure()) {
             const bool running = program_->Running();
             ADD_FAILURE() << "the program " << (running ? "runs" : "has ended") << ", its output:\n"
@@ -106,7 +111,7 @@ protected:
             Run("xdotool", {"search", "--name", "^Corvellasyne$", "windowactivate", "--sync"}));
         const auto end = Clock::now() + kWindowDeadline;
         while (!x_->HasFocus(window_) && Clock::now() < end)
-            std::this_thread::sleep_for(milliseconds(20));
+            std::this_thread::sleep_for(kLookAgain);
         ASSERT_TRUE(x_->HasFocus(window_)) << "openbox never gave the window the focus";
         // Typed through XTEST, as a keyboard types, so that openbox's binding
         // sees it. openbox now and then lets the first alt+F4 on a new X
@@ -128,20 +133,19 @@ protected:
 
 TEST_P(WindowManagerClose, DuringTheRefinementEndsItThere)
 {
-    ASSERT_NO_FATAL_FAILURE(LaunchOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
     int passes = 0;
-    ASSERT_TRUE(WaitForPasses(1, passes)) << "no pass was ever shown";
-    ASSERT_LT(passes, 64) << "the refinement was over before the test could close the window";
+    ASSERT_NO_FATAL_FAILURE(WaitUntilRefining(1, passes));
 
     ASSERT_NO_FATAL_FAILURE(Close());
-    EXPECT_LT(MostPassesUntilTheEnd(std::max(passes, passesSeen_)), 64)
+    EXPECT_LT(MostPassesUntilTheEnd(std::max(passes, passesSeen_)), kPassCount)
         << "the refinement went on after the close";
     ExpectCleanExit("after the close request:");
 }
 
 TEST_P(WindowManagerClose, AfterThePictureShownPixelForPixelInTheFrame)
 {
-    ASSERT_NO_FATAL_FAILURE(LaunchOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
     ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
 
     ASSERT_NO_FATAL_FAILURE(Close());
@@ -184,13 +188,13 @@ void CrossTheEdge(XSession &x, Window window)
     }
 }
 
-class Pointer : public ProgramOnDesktop, public ::testing::WithParamInterface<PointerWay>
+class BusyPointer : public ProgramOnDesktop, public ::testing::WithParamInterface<PointerWay>
 {
 };
 
-TEST_P(Pointer, AfterThePictureDoesNotHoldTheCloseBack)
+TEST_P(BusyPointer, AfterThePictureDoesNotHoldTheCloseBack)
 {
-    ASSERT_NO_FATAL_FAILURE(LaunchOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
     ASSERT_TRUE(WaitForFinishedPicture());
     GetParam().move(*x_, window_);
 
@@ -204,21 +208,21 @@ TEST_P(Pointer, AfterThePictureDoesNotHoldTheCloseBack)
     ExpectCleanExit("after the close request:");
 }
 
-TEST_P(Pointer, DuringTheRefinementDoesNotHoldTheCloseBack)
+TEST_P(BusyPointer, DuringTheRefinementDoesNotHoldTheCloseBack)
 {
     // A sixteenth of the passes, well into the refinement.
     constexpr int kSettled = 16;
-    ASSERT_NO_FATAL_FAILURE(LaunchOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
     x_->MovePointer(window_, 10, 10);
     int passes = 0;
-    ASSERT_TRUE(WaitForPasses(kSettled, passes)) << "the refinement stopped at pass " << passes;
+    ASSERT_NO_FATAL_FAILURE(WaitUntilRefining(kSettled, passes));
     GetParam().move(*x_, window_);
 
     Capture frame;
     ASSERT_TRUE(x_->Grab(window_, frame));
     const int passesAtRequest = PassesShown(frame);
     ASSERT_GE(passesAtRequest, 0);
-    ASSERT_LT(passesAtRequest, 64 - kTurnsToClose - 1)
+    ASSERT_LT(passesAtRequest, kPassCount - kTurnsToClose - 1)
         << "the refinement was nearly over before the test could close the window";
     const auto requested = Clock::now();
     x_->SendDeleteWindow(window_);
@@ -236,7 +240,7 @@ TEST_P(Pointer, DuringTheRefinementDoesNotHoldTheCloseBack)
     ExpectCleanExit("after the close request:");
 }
 
-INSTANTIATE_TEST_SUITE_P(Openbox, Pointer,
+INSTANTIATE_TEST_SUITE_P(Openbox, BusyPointer,
                          ::testing::Values(PointerWay{"AThousandMotions", MoveAround},
                                            PointerWay{"TwoHundredCrossings", CrossTheEdge}),
                          [](const ::testing::TestParamInfo<PointerWay> &info) {
@@ -257,19 +261,21 @@ TEST_P(LateWindowManager, TheWindowIsShownOrTheProgramEndsOnSigterm)
 {
     constexpr int kRuns = 3;
     constexpr std::chrono::seconds kShown(2);
+    // The window manager comes after the program: no wait for its window.
+    RunOptions beforeTheWindowManager;
+    beforeTheWindowManager.waitForWindow = false;
     ASSERT_NO_FATAL_FAILURE(StartServer());
     int notShown = 0;
     for (int run = 0; run < kRuns; ++run) {
         const std::string what = "run " + std::to_string(run + 1) + ":";
         program_.reset();
         windowManager_.reset();
-        StartProgram({}, {});
+        ASSERT_NO_FATAL_FAILURE(Start(beforeTheWindowManager));
         std::this_thread::sleep_for(milliseconds(GetParam()));
         windowManager_ = std::make_unique<WindowManager>(server_->Display());
         ASSERT_TRUE(windowManager_->Ready()) << "openbox did not start:\n"
                                              << windowManager_->Output();
-        window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kShown);
-        if (window_ == None) {
+        if (!WaitForWindow(kShown)) {
             ++notShown;
             ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
             ASSERT_NO_FATAL_FAILURE(
@@ -310,11 +316,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartServer());
         windowManager_ = std::make_unique<MapDroppingWindowManager>(server_->Display(), drops);
         ASSERT_TRUE(windowManager_->Ready()) << "the window manager could not take the screen";
-        streams_.captureErrors = true;
-        StartProgram({}, {});
+        RunOptions run = ErrorsApart();
+        run.waitForWindow = false;
+        ASSERT_NO_FATAL_FAILURE(Start(run));
         const auto end = Clock::now() + kWindowDeadline;
         while (windowManager_->MapRequests() == 0 && program_->Running() && Clock::now() < end)
-            std::this_thread::sleep_for(milliseconds(20));
+            std::this_thread::sleep_for(kLookAgain);
         ASSERT_GT(windowManager_->MapRequests(), 0)
             << "the program never asked for its window to be shown:\n"
             << program_->Output();
@@ -326,8 +333,7 @@ protected:
 TEST_F(DroppedMapRequest, TheProgramAsksAgainAndItsWindowIsShown)
 {
     ASSERT_NO_FATAL_FAILURE(StartUnder(1));
-    window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
-    ASSERT_NE(window_, static_cast<Window>(None)) << "the window was never shown";
+    ASSERT_TRUE(WaitForWindow()) << "the window was never shown";
     EXPECT_GE(windowManager_->MapRequests(), 2);
     ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
     x_->SendDeleteWindow(window_);
@@ -378,14 +384,13 @@ protected:
 // by the picture, pixel for pixel.
 TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
 {
-    constexpr milliseconds kStep(300);
-    ASSERT_NO_FATAL_FAILURE(LaunchOnDesktop(true));
+    // As long as the cover stays: long enough for picom to compose each step.
+    constexpr milliseconds kStep = kCovered;
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop(Desktop::OpenboxWithPicom));
     ASSERT_TRUE(WaitForFinishedPicture());
     Capture last;
 
-    const Window cover = x_->MapCoveringWindow(0, 0, 1024, 768);
-    std::this_thread::sleep_for(kStep);
-    x_->DestroyWindow(cover);
+    CoverTheWindowForAMoment();
     EXPECT_TRUE(WaitForPictureRestored(last))
         << "after another window covered it: " << FirstDifference(last);
     EXPECT_TRUE(WaitForPictureOnScreen(kRepaintDeadline))
@@ -413,6 +418,16 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
     ExpectCleanExit("after the close request:");
 }
 
+// How the program reaches weston: as a Wayland client of its own, or as an
+// X client of weston's XWayland.
+enum class WestonClient { Wayland, XWayland };
+
+// The close button of a title bar, from the picture's top-right corner: the
+// one libdecor draws for a Wayland window and the one weston draws around
+// an X window look alike there.
+constexpr int kCloseButtonLeftOfRight = 14;
+constexpr int kCloseButtonAboveTop = 12;
+
 // The program in weston, which runs in an Xvfb of the test's own.
 class ProgramInWeston : public ProgramInXServer
 {
@@ -426,81 +441,112 @@ protected:
         ProgramInXServer::TearDown();
     }
 
-    void StartWeston(bool xwayland)
-    {
-        ASSERT_NO_FATAL_FAILURE(StartServer());
-        weston_ = std::make_unique<Weston>(server_->Display(), xwayland);
-        ASSERT_TRUE(weston_->Ready()) << "weston did not start:\n" << weston_->Output();
-        // weston draws its pointer onto its screen: out of the way, on its panel.
-        ASSERT_TRUE(MoveWestonPointer(Weston::kWidth / 2, 1, false));
-    }
-
-    // `nativeWayland`: standard error is kept apart, for SDL complains
-    // there without libdecor's plugin. And in a sanitized build the leaks
+    // weston (with its XWayland for an X client), then the program in it.
+    //
+    // A Wayland client's standard error is kept apart, for SDL complains
+    // there without libdecor's plugin. And in a sanitized build its leaks
     // are not counted: libdecor's title bar, its fonts and its plugin,
     // unloaded before the count, keep theirs to the end; the same build
     // counts the program's own in every X11 run.
-    void StartInWeston(const std::vector<EnvironmentChange> &environment, bool nativeWayland)
+    void StartInWeston(WestonClient client)
     {
-        environment_ = environment;
-        const bool sanitized = *CORVELLASYNE_SANITIZER_PRELOAD != '\0';
-        if (nativeWayland && sanitized)
-            environment_.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
-        streams_.captureErrors = nativeWayland;
-        StartProgram({}, {});
+        const bool wayland = client == WestonClient::Wayland;
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        weston_ = std::make_unique<Weston>(server_->Display(), !wayland);
+        ASSERT_TRUE(weston_->Ready()) << "weston did not start:\n" << weston_->Output();
+        // weston draws its pointer onto its screen: out of the way, on its panel.
+        ASSERT_TRUE(MoveWestonPointer(Weston::kWidth / 2, 1));
+
+        RunOptions run;
+        run.waitForWindow = false;
+        if (wayland) {
+            run.streams.errors = ChildErrors::OwnFile;
+            run.environment = weston_->WaylandEnvironment();
+            run.environment.push_back({"DISPLAY", "", true});
+            run.environment.push_back({"SDL_VIDEODRIVER", "wayland"});
+            if (*CORVELLASYNE_SANITIZER_PRELOAD != '\0')
+                run.environment.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
+        } else {
+            // SDL's own choice of driver, with only weston's X display in reach.
+            run.environment = {{"DISPLAY", weston_->XwaylandDisplay()},
+                               {"WAYLAND_DISPLAY", "", true},
+                               {"SDL_VIDEODRIVER", "", true}};
+        }
+        ASSERT_NO_FATAL_FAILURE(Start(run));
     }
 
-    // Moves the pointer to (x, y) on weston's screen, and clicks there if asked.
-    bool MoveWestonPointer(int x, int y, bool click)
+    // Until weston's screen shows the finished picture pixel for pixel; the
+    // close button is found from where it stands.
+    bool WaitForPictureInWeston()
     {
-        // weston follows the X pointer by its moves and learns where it is
-        // only when it enters weston's window: so it comes in from outside.
-        std::vector<std::string> arguments = {
-            "mousemove",       "1020",           "760", "sleep", "0.1", "mousemove",
-            std::to_string(x), std::to_string(y)};
-        if (click)
-            arguments.insert(arguments.end(), {"sleep", "0.2", "click", "1"});
-        return RunToEnd("xdotool", arguments, {{"DISPLAY", server_->Display()}}) == 0;
+        return WaitForPictureOnScreen(kPictureDeadline, &pictureX_, &pictureY_);
+    }
+    // Clicks the close button of the title bar above the picture.
+    bool ClickTheCloseButton()
+    {
+        std::vector<std::string> arguments = PointerTo(
+            pictureX_ + kWindowWidth - kCloseButtonLeftOfRight, pictureY_ - kCloseButtonAboveTop);
+        arguments.insert(arguments.end(), {"sleep", "0.2", "click", "1"});
+        return RunXdotool(arguments);
     }
 
     std::unique_ptr<Weston> weston_;
+
+private:
+    // Moves the pointer to (x, y) on weston's screen.
+    bool MoveWestonPointer(int x, int y) { return RunXdotool(PointerTo(x, y)); }
+    // weston follows the X pointer by its moves and learns where it is only
+    // when it enters weston's window: so it comes in from outside.
+    static std::vector<std::string> PointerTo(int x, int y)
+    {
+        return {"mousemove",       "1020",           "760", "sleep", "0.1", "mousemove",
+                std::to_string(x), std::to_string(y)};
+    }
+    bool RunXdotool(const std::vector<std::string> &arguments)
+    {
+        return RunToEnd("xdotool", arguments, {{"DISPLAY", server_->Display()}}) == 0;
+    }
+
+    // The top-left corner of the picture on weston's screen.
+    int pictureX_ = 0;
+    int pictureY_ = 0;
 };
 
-// The close button of a title bar, from the picture's top-right corner: the
-// one libdecor draws for a Wayland window and the one weston draws around
-// an X window look alike there.
-constexpr int kCloseButtonLeftOfRight = 14;
-constexpr int kCloseButtonAboveTop = 12;
+// How a user ends the program on weston: by the window's close button, or
+// from outside, as a session ending does.
+enum class WestonClose { ByTheCloseButton, BySigterm };
 
-class WaylandClose : public ProgramInWeston, public ::testing::WithParamInterface<bool>
+const char *NameOf(WestonClose way)
+{
+    return way == WestonClose::ByTheCloseButton ? "ByTheCloseButton" : "BySigterm";
+}
+
+void PrintTo(WestonClose way, std::ostream *out)
+{
+    *out << NameOf(way);
+}
+
+class WaylandClose : public ProgramInWeston, public ::testing::WithParamInterface<WestonClose>
 {
 };
 
 TEST_P(WaylandClose, NativeWindowShowsThePictureAndCloses)
 {
-    const bool byButton = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartWeston(false));
-    std::vector<EnvironmentChange> environment = weston_->WaylandEnvironment();
-    environment.push_back({"DISPLAY", "", true});
-    environment.push_back({"SDL_VIDEODRIVER", "wayland"});
-    StartInWeston(environment, true);
-
-    int x = 0;
-    int y = 0;
-    ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline, &x, &y))
+    ASSERT_NO_FATAL_FAILURE(StartInWeston(WestonClient::Wayland));
+    ASSERT_TRUE(WaitForPictureInWeston())
         << "weston never showed the finished picture, pixel for pixel";
-    if (byButton)
-        ASSERT_TRUE(MoveWestonPointer(x + kWindowWidth - kCloseButtonLeftOfRight,
-                                      y - kCloseButtonAboveTop, true));
+    if (GetParam() == WestonClose::ByTheCloseButton)
+        ASSERT_TRUE(ClickTheCloseButton());
     else
         ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
     ExpectCleanExit("after the close request:");
     EXPECT_EQ(program_->Errors(), "") << "on standard error";
 }
 
-INSTANTIATE_TEST_SUITE_P(Weston, WaylandClose, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return info.param ? "ByTheCloseButton" : "BySigterm";
+INSTANTIATE_TEST_SUITE_P(Weston, WaylandClose,
+                         ::testing::Values(WestonClose::ByTheCloseButton, WestonClose::BySigterm),
+                         [](const ::testing::TestParamInfo<WestonClose> &info) {
+                             return NameOf(info.param);
                          });
 
 class XWayland : public ProgramInWeston
@@ -511,19 +557,10 @@ protected:
 
 TEST_F(XWayland, ShowsThePictureAndClosesByWestonsCloseButton)
 {
-    ASSERT_NO_FATAL_FAILURE(StartWeston(true));
-    // SDL's own choice of driver, with only weston's X display in reach.
-    StartInWeston({{"DISPLAY", weston_->XwaylandDisplay()},
-                   {"WAYLAND_DISPLAY", "", true},
-                   {"SDL_VIDEODRIVER", "", true}},
-                  false);
-
-    int x = 0;
-    int y = 0;
-    ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline, &x, &y))
+    ASSERT_NO_FATAL_FAILURE(StartInWeston(WestonClient::XWayland));
+    ASSERT_TRUE(WaitForPictureInWeston())
         << "weston never showed the finished picture, pixel for pixel";
-    ASSERT_TRUE(MoveWestonPointer(x + kWindowWidth - kCloseButtonLeftOfRight,
-                                  y - kCloseButtonAboveTop, true));
+    ASSERT_TRUE(ClickTheCloseButton());
     ExpectCleanExit("after the close request:");
 }
 

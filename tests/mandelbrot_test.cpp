@@ -3,7 +3,8 @@
 #include "main.h"
 #include "support/colour.h"
 #include "support/known_pixels.h"
-#include "support/screen_on_test_buffer.h"
+#include "support/program_passes.h"
+#include "support/screen_buffer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 namespace {
 
 // Runs the real pass into a buffer of the test's own and reads one pixel back.
-class PassPixels : public ScreenOnTestBuffer
+class PassPixels : public ScreenBufferFixture
 {
 protected:
     static CColor Rendered(int x, int y)

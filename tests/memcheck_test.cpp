@@ -22,27 +22,36 @@ TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
     // Under valgrind every pass is many times slower.
     constexpr std::chrono::seconds kSlowPicture(900);
     constexpr int kErrorStatus = 99;
-    const std::string log = "memcheck-" + std::to_string(getpid()) + ".log";
-    // Every block still in use at exit is listed, so a pixel buffer that
-    // was not freed shows as 1,228,800 bytes (640 x 480 x 4) even when a
-    // pointer to it is left.
-    ASSERT_NO_FATAL_FAILURE(Launch(
-        {}, {"valgrind", "--tool=memcheck", "--error-exitcode=" + std::to_string(kErrorStatus),
-             "--leak-check=full", "--show-leak-kinds=all", "--errors-for-leak-kinds=definite",
-             "--track-origins=yes", "--keep-debuginfo=yes",
-             std::string("--suppressions=") + CORVELLASYNE_VALGRIND_SUPPRESSIONS,
-             "--log-file=" + log}));
-    ASSERT_TRUE(WaitForEverySubGrid(kSlowPicture)) << "the picture was never completed";
     // The last pass is shown before the refinement's last look at the
     // queue: a close request then would end the run there, without the
     // release this test is about. Slowed down as it is, that look takes
     // well under these seconds.
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    constexpr std::chrono::seconds kLastLook(5);
+    // Kept where it is when the test fails, for a look at the whole report.
+    const std::string log = NewTemporaryFile("memcheck");
+    ASSERT_FALSE(log.empty()) << "no file for valgrind's log";
+    // Every block still in use at exit is listed, so a pixel buffer that
+    // was not freed shows as 1,228,800 bytes (640 x 480 x 4) even when a
+    // pointer to it is left.
+    RunOptions run;
+    run.wrapper = {"valgrind",
+                   "--tool=memcheck",
+                   "--error-exitcode=" + std::to_string(kErrorStatus),
+                   "--leak-check=full",
+                   "--show-leak-kinds=all",
+                   "--errors-for-leak-kinds=definite",
+                   "--track-origins=yes",
+                   "--keep-debuginfo=yes",
+                   std::string("--suppressions=") + CORVELLASYNE_VALGRIND_SUPPRESSIONS,
+                   "--log-file=" + log};
+    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_TRUE(WaitForEverySubGrid(kSlowPicture)) << "the picture was never completed";
+    std::this_thread::sleep_for(kLastLook);
 
     x_->SendDeleteWindow(window_);
     ASSERT_TRUE(program_->WaitForExit(kExitDeadline * 5)) << "the close request was ignored";
     const std::string report = ReadWholeFile(log);
-    EXPECT_EQ(program_->ExitStatus(), 0) << report;
+    EXPECT_EQ(program_->ExitStatus(), 0) << log << ":\n" << report;
     EXPECT_EQ(program_->Output(), "");
     // A process the program forks reports into the same log: every summary
     // in it must be clean, not just one.

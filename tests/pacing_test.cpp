@@ -5,7 +5,6 @@
 // the passes at least so far apart, the looks at most so many.
 #include "support/call_counts.h"
 #include "support/program_in_x_server.h"
-#include "support/window.h"
 
 #include <unistd.h>
 
@@ -18,12 +17,14 @@ using Clock = std::chrono::steady_clock;
 class Pacing : public ProgramInXServer
 {
 protected:
-    // The program with the failure library preloaded, failing nothing: it
+    // The program with the SDL interposer preloaded, failing nothing: it
     // only counts the program's calls.
-    Pacing()
+    RunOptions CountingCalls() const
     {
-        preload_ = CORVELLASYNE_FAIL_LIBRARY;
-        environment_ = {{"CORVELLASYNE_CALL_COUNTS", countsPath_}};
+        RunOptions run;
+        run.preload = CORVELLASYNE_SDL_INTERPOSER;
+        run.environment = {{"CORVELLASYNE_CALL_COUNTS", countsPath_}};
+        return run;
     }
     void TearDown() override
     {
@@ -36,7 +37,7 @@ protected:
 
 TEST_F(Pacing, PassesComeAtLeastAPauseApart)
 {
-    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Start(CountingCalls()));
     // A frame that shows `early` passes, grabbed after `before`: pass
     // early + 1 was shown after `before`. The finished frame, grabbed by
     // `finished`: pass 64 was shown before it. In between lie at least the
@@ -67,7 +68,7 @@ TEST_F(Pacing, PassesComeAtLeastAPauseApart)
 TEST_F(Pacing, WhileWaitingItLooksAtTheQueueOncePerPause)
 {
     constexpr std::chrono::seconds kWaiting(2);
-    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Start(CountingCalls()));
     ASSERT_TRUE(WaitForFinishedPicture()) << "the picture was never finished";
     const auto waitingFrom = Clock::now();
     std::this_thread::sleep_for(kWaiting);

@@ -79,7 +79,10 @@ check "the machine-readable copyright" " \./usr/share/doc/corvellasyne/copyright
 check "the changelog, compressed" " \./usr/share/doc/corvellasyne/changelog\.gz$" "$contents"
 metainfo=usr/share/metainfo/org.corvellasyne.corvellasyne.metainfo.xml
 check "the AppStream metadata" " \./${metainfo//./\\.}$" "$contents"
-for size in 16 32 48 64 128 256; do
+# The sizes of the icon theme's folders that the package fills (the root
+# CMakeLists.txt installs them, scripts/icon.sh makes them).
+icon_sizes=(16 32 48 64 128 256)
+for size in "${icon_sizes[@]}"; do
     check "the icon at ${size}x${size}" \
         " \./usr/share/icons/hicolor/${size}x${size}/apps/corvellasyne\.png$" "$contents"
 done
@@ -103,7 +106,7 @@ fi
 root=$out/root
 dpkg-deb -x "$package" "$root"
 # Each icon is a picture of the size its folder names: a theme scales none.
-for size in 16 32 48 64 128 256; do
+for size in "${icon_sizes[@]}"; do
     check "the icon at ${size}x${size} is a PNG of that size" "PNG image data, $size x $size," \
         "$(file -b "$root/usr/share/icons/hicolor/${size}x${size}/apps/corvellasyne.png")"
 done

@@ -3,7 +3,8 @@
 #include "main.h"
 #include "support/colour.h"
 #include "support/dither.h"
-#include "support/screen_on_test_buffer.h"
+#include "support/program_passes.h"
+#include "support/screen_buffer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST(PassOrder, PassesVisitOffsetsInDitherOrder)
 
 // A buffer of its own for the pass to draw into, filled with a colour no
 // pass ever draws, so every pixel a pass stores can be told apart.
-class PassCoverage : public ScreenOnTestBuffer
+class PassCoverage : public ScreenBufferFixture
 {
 protected:
     const CColor kMarker = CColor(1, 2, 3, 4);

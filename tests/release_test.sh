@@ -123,7 +123,7 @@ if cmake -S "$tree" -B "$build" >"$work/configure.log" 2>&1 &&
         fail "its tests"
     fi
 else
-    tail -40 "$work/configure.log" "$work/build.log"
+    tail -n 40 "$work/configure.log" "$work/build.log"
     fail "it does not build"
 fi
 exit $failed

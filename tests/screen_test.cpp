@@ -3,7 +3,7 @@
 // in a window of SDL's "dummy" video driver: no display needed.
 #include "screen.h"
 #include "support/colour.h"
-#include "support/window.h"
+#include "support/program_window.h"
 
 #include <gtest/gtest.h>
 

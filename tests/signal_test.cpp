@@ -2,7 +2,6 @@
 // The ends of a run other than the close button: SIGTERM and SIGINT, which
 // SDL turns into the same close request, and the X server going away.
 #include "support/program_in_x_server.h"
-#include "support/window.h"
 
 #include <signal.h>
 
@@ -35,9 +34,7 @@ protected:
         }
         constexpr int kSettled = 16;
         int passes = 0;
-        EXPECT_TRUE(WaitForPasses(kSettled, passes))
-            << "the refinement never got to pass " << kSettled;
-        EXPECT_LT(passes, kPassCount) << "the refinement was over before the test got there";
+        WaitUntilRefining(kSettled, passes);
         return passes;
     }
 };
@@ -49,8 +46,7 @@ using Signal = RunEnds;
 TEST_P(Signal, EndsTheRunWithStatusZeroAndNoOutput)
 {
     const Moment &moment = GetParam();
-    streams_.captureErrors = true;
-    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
     const int passes = ReachMoment(moment.waiting);
     ASSERT_FALSE(HasFailure());
 
@@ -77,8 +73,7 @@ TEST_P(DisplayLost, EndsTheProgramWithAFailureStatus)
 {
     constexpr std::chrono::seconds kSoon(20);
     const Moment &moment = GetParam();
-    streams_.captureErrors = true;
-    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
     ReachMoment(moment.waiting);
     ASSERT_FALSE(HasFailure());
 

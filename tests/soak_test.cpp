@@ -30,11 +30,8 @@ TEST_F(Soak, ThirtyRunsClosedAtRandomMomentsAllEndCleanly)
     RecordProperty("seed", std::to_string(seed));
     std::mt19937 random(seed);
 
-    ASSERT_NO_FATAL_FAILURE(Launch());
     for (int run = 0; run < kRuns; ++run) {
-        if (run > 0) {
-            ASSERT_NO_FATAL_FAILURE(Relaunch());
-        }
+        ASSERT_NO_FATAL_FAILURE(Start());
         const bool waiting = run % 2 == 1;
         if (waiting) {
             ASSERT_TRUE(WaitForEverySubGrid(kPictureDeadline)) << "run " << run;

@@ -4,7 +4,6 @@
 #include "support/program_in_x_server.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -12,16 +11,17 @@ using FinishedWindow = ProgramInXServer;
 
 TEST_F(FinishedWindow, ShowsThePicturePixelForPixel)
 {
-    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
 }
 
 TEST_F(FinishedWindow, FillsInEverywhereAtOnceInDitherOrder)
 {
-    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Start());
     std::vector<int> shown;
-    ASSERT_TRUE(
-        WaitForFinishedPicture([&](const Capture &, int passes) { shown.push_back(passes); }));
+    ASSERT_EQ(
+        WaitForPasses(kPassCount, [&](const Capture &, int passes) { shown.push_back(passes); }),
+        kPassCount);
 
     for (std::size_t i = 0; i < shown.size(); ++i) {
         ASSERT_GE(shown[i], 0) << "capture " << i << " is not the first k passes of the table";
@@ -31,39 +31,30 @@ TEST_F(FinishedWindow, FillsInEverywhereAtOnceInDitherOrder)
     }
     const auto firstDrawn = std::find_if(shown.begin(), shown.end(), [](int k) { return k > 0; });
     ASSERT_NE(firstDrawn, shown.end());
-    EXPECT_LT(*firstDrawn, 64) << "the first picture seen was already complete: "
-                                  "the refinement was not seen at all";
+    EXPECT_LT(*firstDrawn, kPassCount) << "the first picture seen was already complete: "
+                                          "the refinement was not seen at all";
 }
 
 using Closing = ProgramInXServer;
 
 TEST_F(Closing, DuringTheRefinementEndsBeforeThePictureIsComplete)
 {
-    ASSERT_NO_FATAL_FAILURE(Launch());
-    Capture frame;
+    ASSERT_NO_FATAL_FAILURE(Start());
     int passes = 0;
-    ASSERT_TRUE(WaitForFrame(kPictureDeadline, std::chrono::milliseconds(0), frame,
-                             [&](const Capture &shown) {
-                                 passes = PassesShown(shown);
-                                 return passes >= 1;
-                             }))
-        << "no pass was ever shown";
-    ASSERT_LT(passes, 64) << "the refinement was over before the test could close the window";
+    ASSERT_NO_FATAL_FAILURE(WaitUntilRefining(1, passes));
 
     // Watch until the program has gone: no frame after the request may be complete.
     x_->SendDeleteWindow(window_);
-    int mostPasses = passes;
-    WaitForFrame(kExitDeadline, std::chrono::milliseconds(0), frame, [&](const Capture &shown) {
-        mostPasses = std::max(mostPasses, PassesShown(shown));
-        return false;
-    });
-    EXPECT_LT(mostPasses, 64) << "the refinement went on after the close request";
+    EXPECT_LT(MostPassesUntilTheEnd(passes), kPassCount)
+        << "the refinement went on after the close request";
     ExpectCleanExit("after the close request:");
 }
 
 TEST_F(Closing, AfterThePictureEndsTheProgramWhateverItsArguments)
 {
-    ASSERT_NO_FATAL_FAILURE(Launch({"--help", "-w", "1280", "ignored.png"}));
+    RunOptions run;
+    run.arguments = {"--help", "-w", "1280", "ignored.png"};
+    ASSERT_NO_FATAL_FAILURE(Start(run));
     ASSERT_TRUE(WaitForFinishedPicture()) << "the arguments changed the picture";
 
     x_->SendDeleteWindow(window_);
@@ -76,13 +67,10 @@ using Exposure = ProgramInXServer;
 // must draw its picture again.
 TEST_F(Exposure, PictureComesBackAfterAnotherWindowCoveredIt)
 {
-    constexpr std::chrono::milliseconds kCovered(300);
-    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForFinishedPicture());
 
-    const Window cover = x_->MapCoveringWindow(0, 0, 1024, 768);
-    std::this_thread::sleep_for(kCovered);
-    x_->DestroyWindow(cover);
+    CoverTheWindowForAMoment();
 
     Capture last;
     EXPECT_TRUE(WaitForPictureRestored(last))

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// What the preloaded failure library (inject/fail_sdl.c) counted of the
+// What the preloaded SDL interposer (inject/sdl_interposer.c) counted of the
 // program's SDL calls.
 #ifndef CORVELLASYNE_TESTS_CALL_COUNTS_H
 #define CORVELLASYNE_TESTS_CALL_COUNTS_H

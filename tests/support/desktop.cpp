@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/desktop.h"
 
+#include "support/deadlines.h"
+
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
@@ -13,28 +15,17 @@
 
 namespace {
 
-constexpr std::chrono::seconds kStartDeadline(60);
-
-// Asks `ready` every 20 ms until it holds, `process` has ended or the
-// deadline has passed; whether it held.
+// Asks `ready` again and again until it holds, `process` has ended or the
+// server's deadline has passed; whether it held.
 template <typename Ready> bool WaitWhileRunning(ChildProcess &process, Ready ready)
 {
-    const auto end = std::chrono::steady_clock::now() + kStartDeadline;
+    const auto end = std::chrono::steady_clock::now() + kServerDeadline;
     while (process.Running() && std::chrono::steady_clock::now() < end) {
         if (ready())
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(kLookAgain);
     }
     return false;
-}
-
-// Removes a folder of the tests' own and all in it, if there is one.
-void RemoveFolder(const std::string &folder)
-{
-    if (!folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
 }
 
 // A compositor says it has taken over a screen by owning the X selection
@@ -75,7 +66,8 @@ WindowManager::WindowManager(const std::string &display) : folder_(NewTemporaryF
     const std::string started = folder_ + "/started";
     process_ = std::make_unique<ChildProcess>(
         kProgram.name, std::vector<std::string>{"--sm-disable", "--startup", "touch " + started},
-        std::vector<EnvironmentChange>{{"DISPLAY", display}}, -1, true);
+        std::vector<EnvironmentChange>{{"DISPLAY", display}},
+        ChildOptions(ChildErrors::JoinOutput));
     ready_ = WaitWhileRunning(*process_, [&] { return std::filesystem::exists(started); });
 }
 
@@ -146,7 +138,8 @@ Compositor::Compositor(const std::string &display)
     // a window shows reaches the screen unchanged.
     : process_(std::make_unique<ChildProcess>(
           kProgram.name, std::vector<std::string>{"--backend", "xrender", "--config", "/dev/null"},
-          std::vector<EnvironmentChange>{{"DISPLAY", display}}, -1, true))
+          std::vector<EnvironmentChange>{{"DISPLAY", display}},
+          ChildOptions(ChildErrors::JoinOutput)))
 {
     ready_ = WaitForSelectionOwner(display, "_NET_WM_CM_S0", *process_);
 }
@@ -166,7 +159,7 @@ Weston::Weston(const std::string &xDisplay, bool xwayland)
         kProgram.name, arguments,
         std::vector<EnvironmentChange>{
             {"DISPLAY", xDisplay}, {"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", "", true}},
-        -1, true);
+        ChildOptions(ChildErrors::JoinOutput));
 
     const std::string socketPath = runtimeDir_ + "/" + socket_;
     ready_ = WaitWhileRunning(*process_, [&] {

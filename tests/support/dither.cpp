@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/dither.h"
 
-#include "support/window.h"
+#include "support/program_passes.h"
 
 int DitherValue(int x, int y)
 {

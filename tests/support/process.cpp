@@ -12,11 +12,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 namespace {
+
+// How often WaitForExit looks: the close-delay tests time the end with it.
+constexpr std::chrono::milliseconds kReapAgain(5);
+// How long a child asked to end (SIGTERM) has before it is killed.
+constexpr std::chrono::seconds kStopDeadline(5);
 
 // $TMPDIR/corvellasyne-<stem>-XXXXXX, as mkstemp and mkdtemp take it.
 std::vector<char> TemporaryPattern(const std::string &stem)
@@ -52,23 +58,23 @@ void Redirect(const std::string &path, int flags, int fd)
 
 [[noreturn]] void ExecChild(const std::string &path, const std::vector<std::string> &arguments,
                             const std::vector<EnvironmentChange> &environment,
-                            const std::string &outputPath, int keepOpenFd, bool joinErrors,
-                            const ChildStreams &streams, const std::string &errorsPath)
+                            const ChildOptions &options, const std::string &outputPath,
+                            const std::string &errorsPath)
 {
     // Ends the child with the test, even if the test dies without cleaning up.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     DefaultSignalDispositions();
-    Redirect(streams.outputPath.empty() ? outputPath : streams.outputPath, O_WRONLY | O_TRUNC,
+    Redirect(options.outputPath.empty() ? outputPath : options.outputPath, O_WRONLY | O_TRUNC,
              STDOUT_FILENO);
-    if (joinErrors)
+    if (options.errors == ChildErrors::JoinOutput)
         dup2(STDOUT_FILENO, STDERR_FILENO);
-    if (streams.captureErrors)
+    if (options.errors == ChildErrors::OwnFile)
         Redirect(errorsPath, O_WRONLY | O_TRUNC, STDERR_FILENO);
-    if (streams.closeOutput)
+    if (options.closeOutput)
         close(STDOUT_FILENO);
     Redirect("/dev/null", O_RDONLY, STDIN_FILENO);
-    if (keepOpenFd >= 0)
-        fcntl(keepOpenFd, F_SETFD, 0);
+    if (options.keepOpenFd >= 0)
+        fcntl(options.keepOpenFd, F_SETFD, 0);
     for (const EnvironmentChange &change : environment) {
         if (change.unset)
             unsetenv(change.name.c_str());
@@ -87,31 +93,22 @@ void Redirect(const std::string &path, int flags, int fd)
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
-                           const std::vector<EnvironmentChange> &environment, int keepOpenFd,
-                           bool captureErrors)
-    : outputPath_(NewTemporaryFile("out"))
-{
-    Start(path, arguments, environment, keepOpenFd, captureErrors, ChildStreams{});
-}
-
-ChildProcess::ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
                            const std::vector<EnvironmentChange> &environment,
-                           const ChildStreams &streams)
+                           const ChildOptions &options)
     : outputPath_(NewTemporaryFile("out")),
-      errorsPath_(streams.captureErrors ? NewTemporaryFile("out") : "")
+      errorsPath_(options.errors == ChildErrors::OwnFile ? NewTemporaryFile("errors") : "")
 {
-    Start(path, arguments, environment, -1, false, streams);
+    Start(path, arguments, environment, options);
 }
 
 void ChildProcess::Start(const std::string &path, const std::vector<std::string> &arguments,
-                         const std::vector<EnvironmentChange> &environment, int keepOpenFd,
-                         bool joinErrors, const ChildStreams &streams)
+                         const std::vector<EnvironmentChange> &environment,
+                         const ChildOptions &options)
 {
     // The child needs its output files before it starts.
     pid_ = fork();
     if (pid_ == 0)
-        ExecChild(path, arguments, environment, outputPath_, keepOpenFd, joinErrors, streams,
-                  errorsPath_);
+        ExecChild(path, arguments, environment, options, outputPath_, errorsPath_);
 }
 
 ChildProcess::~ChildProcess()
@@ -149,7 +146,7 @@ bool ChildProcess::WaitForExit(std::chrono::milliseconds deadline)
     while (!Reap(false)) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(kReapAgain);
     }
     return true;
 }
@@ -159,7 +156,7 @@ void ChildProcess::Stop()
     if (pid_ <= 0 || Reap(false))
         return;
     kill(pid_, SIGTERM);
-    if (!WaitForExit(std::chrono::seconds(5))) {
+    if (!WaitForExit(kStopDeadline)) {
         kill(pid_, SIGKILL);
         Reap(true);
     }
@@ -210,7 +207,7 @@ int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
              const std::vector<EnvironmentChange> &environment, std::chrono::milliseconds deadline,
              std::string *output)
 {
-    ChildProcess command(path, arguments, environment, -1, true);
+    ChildProcess command(path, arguments, environment, ChildOptions(ChildErrors::JoinOutput));
     const bool ended = command.WaitForExit(deadline);
     if (output != nullptr)
         *output = command.Output();
@@ -231,6 +228,14 @@ std::string NewTemporaryFolder(const std::string &stem)
 {
     std::vector<char> name = TemporaryPattern(stem);
     return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
+}
+
+void RemoveFolder(const std::string &folder)
+{
+    if (!folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
 }
 
 std::string ReadWholeFile(const std::string &path)

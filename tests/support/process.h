@@ -35,28 +35,38 @@ struct EnvironmentChange {
     bool unset = false;
 };
 
-// Where a child's standard output and error go when not to the usual places
-// (output to a file of the ChildProcess's own, errors to the test's own).
-struct ChildStreams {
+// Where a child's standard error goes.
+enum class ChildErrors {
+    // The test's own standard error, where the test runner shows it.
+    ToTheTest,
+    // Into the child's output file, in the order written, read with Output():
+    // for a server or a tool whose complaints belong with what it printed.
+    JoinOutput,
+    // A file of its own, read with Errors(): for a test that holds it empty.
+    OwnFile,
+};
+
+// How a child is started besides its command and its environment.
+struct ChildOptions {
+    ChildOptions() = default;
+    explicit ChildOptions(ChildErrors errorsTo) : errors(errorsTo) {}
+
+    ChildErrors errors = ChildErrors::ToTheTest;
     // Started as a shell starts it with `>&-`.
     bool closeOutput = false;
     // Standard output opened on this file instead (`>/dev/full`); Output() is then empty.
     std::string outputPath;
-    // Standard error to a file of its own, read with Errors().
-    bool captureErrors = false;
+    // A descriptor that stays open in the child across exec (Xvfb's
+    // -displayfd), or -1.
+    int keepOpenFd = -1;
 };
 
 class ChildProcess
 {
 public:
-    // `keepOpenFd`, if not -1, stays open in the child across exec. With
-    // `captureErrors` the child's standard error joins its output file
-    // instead of the test's own.
     ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
-                 const std::vector<EnvironmentChange> &environment = {}, int keepOpenFd = -1,
-                 bool captureErrors = false);
-    ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
-                 const std::vector<EnvironmentChange> &environment, const ChildStreams &streams);
+                 const std::vector<EnvironmentChange> &environment = {},
+                 const ChildOptions &options = ChildOptions());
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
@@ -69,7 +79,7 @@ public:
     int TerminatingSignal() const { return signal_; }
     // All the child wrote to standard output.
     std::string Output() const;
-    // All it wrote to standard error, when ChildStreams captured it.
+    // All it wrote to standard error, with ChildErrors::OwnFile.
     std::string Errors() const;
     pid_t Pid() const { return pid_; }
     // Asks the child to end (SIGTERM), and kills it if it has not within a few seconds.
@@ -77,8 +87,7 @@ public:
 
 private:
     void Start(const std::string &path, const std::vector<std::string> &arguments,
-               const std::vector<EnvironmentChange> &environment, int keepOpenFd, bool joinErrors,
-               const ChildStreams &streams);
+               const std::vector<EnvironmentChange> &environment, const ChildOptions &options);
     bool Reap(bool block);
 
     pid_t pid_ = -1;
@@ -101,6 +110,8 @@ int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
 // or empty if it could not be made.
 std::string NewTemporaryFile(const std::string &stem);
 std::string NewTemporaryFolder(const std::string &stem);
+// Removes such a folder and all in it; nothing if `folder` is empty.
+void RemoveFolder(const std::string &folder);
 
 // The whole contents of a file; empty if it cannot be read.
 std::string ReadWholeFile(const std::string &path);

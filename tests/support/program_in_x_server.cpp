@@ -3,6 +3,7 @@
 
 #include "support/colour.h"
 #include "support/known_pixels.h"
+#include "support/picture_on_screen.h"
 
 #include <algorithm>
 #include <thread>
@@ -24,11 +25,12 @@ void ProgramInXServer::Needs(std::initializer_list<PackagedProgram> programs)
     needed_.insert(needed_.end(), programs);
 }
 
-void ProgramInXServer::Launch(const std::vector<std::string> &arguments,
-                              const std::vector<std::string> &wrapper)
+void ProgramInXServer::TearDown()
 {
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    Start(arguments, wrapper);
+    // The program first, then our connection, then the server they share.
+    program_.reset();
+    x_.reset();
+    server_.reset();
 }
 
 void ProgramInXServer::StartServer()
@@ -39,26 +41,16 @@ void ProgramInXServer::StartServer()
     ASSERT_TRUE(x_->Connected()) << "cannot reach Xvfb at " << server_->Display();
 }
 
-void ProgramInXServer::Relaunch()
+void ProgramInXServer::Start(const RunOptions &run)
 {
+    if (server_ == nullptr) {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+    }
     program_.reset();
-    Start({}, {});
-}
-
-void ProgramInXServer::Start(const std::vector<std::string> &arguments,
-                             const std::vector<std::string> &wrapper)
-{
-    StartProgram(arguments, wrapper);
-    window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
-    ASSERT_NE(window_, static_cast<Window>(None)) << "no 640 x 480 window titled Corvellasyne";
-}
-
-void ProgramInXServer::StartProgram(const std::vector<std::string> &arguments,
-                                    const std::vector<std::string> &wrapper)
-{
-    std::vector<std::string> command = wrapper;
+    window_ = None;
+    std::vector<std::string> command = run.wrapper;
     command.push_back(ProgramUnderTest());
-    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.insert(command.end(), run.arguments.begin(), run.arguments.end());
     // No shader cache: a package build's HOME may be unwritable or point
     // nowhere (sbuild's does), and Mesa would say so on standard error,
     // which the tests hold empty; nor may a build write into HOME at all.
@@ -69,34 +61,56 @@ void ProgramInXServer::StartProgram(const std::vector<std::string> &arguments,
     // loaded (see tests/CMakeLists.txt), then the test's own library.
     const char *sanitizerPreload = CORVELLASYNE_SANITIZER_PRELOAD;
     std::string preload = sanitizerPreload;
-    if (!preload_.empty())
-        preload += (preload.empty() ? "" : " ") + preload_;
+    if (!run.preload.empty())
+        preload += (preload.empty() ? "" : " ") + run.preload;
     if (!preload.empty())
         environment.push_back({"LD_PRELOAD", preload});
-    environment.insert(environment.end(), environment_.begin(), environment_.end());
+    environment.insert(environment.end(), run.environment.begin(), run.environment.end());
     program_ = std::make_unique<ChildProcess>(
         command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment,
-        streams_);
+        run.streams);
+    if (run.waitForWindow) {
+        ASSERT_TRUE(WaitForWindow()) << "no 640 x 480 window titled Corvellasyne";
+    }
 }
 
-bool ProgramInXServer::WaitForEverySubGrid(std::chrono::seconds deadline)
+RunOptions ProgramInXServer::ErrorsApart()
 {
-    // Paced, so that the capturing leaves the CPU to a program under valgrind.
+    RunOptions run;
+    run.streams.errors = ChildErrors::OwnFile;
+    return run;
+}
+
+bool ProgramInXServer::WaitForWindow(std::chrono::milliseconds deadline)
+{
+    window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, deadline);
+    return window_ != None;
+}
+
+int ProgramInXServer::WaitForPasses(int least, const FrameSeen &seen)
+{
+    int passes = -1;
     Capture frame;
-    return WaitForFrame(deadline, std::chrono::milliseconds(50), frame, ShowsEverySubGrid);
+    WaitForFrame(kPictureDeadline, kNoPause, frame, [&](const Capture &shown) {
+        passes = PassesShown(shown);
+        if (seen)
+            seen(shown, passes);
+        return passes >= least;
+    });
+    return passes;
 }
 
-void ProgramInXServer::TearDown()
+void ProgramInXServer::WaitUntilRefining(int least, int &passes)
 {
-    // The program first, then our connection, then the server they share.
-    program_.reset();
-    x_.reset();
-    server_.reset();
+    passes = WaitForPasses(least);
+    ASSERT_GE(passes, least) << "the refinement never got to pass " << least
+                             << "; the last frame showed " << passes;
+    ASSERT_LT(passes, kPassCount) << "the refinement was over before the test could act";
 }
 
 bool ProgramInXServer::WaitForFinishedPicture()
 {
-    return WaitForFinishedPicture([](const Capture &, int) {});
+    return WaitForPasses(kPassCount) == kPassCount;
 }
 
 bool ProgramInXServer::WaitUntilWaiting()
@@ -110,20 +124,17 @@ bool ProgramInXServer::WaitUntilWaiting()
     return program_->Running();
 }
 
-bool ProgramInXServer::WaitForPasses(int least, int &passes)
+bool ProgramInXServer::WaitForEverySubGrid(std::chrono::seconds deadline)
 {
+    // Paced, so that the capturing leaves the CPU to a program under valgrind.
     Capture frame;
-    return WaitForFrame(kPictureDeadline, std::chrono::milliseconds(0), frame,
-                        [&](const Capture &shown) {
-                            passes = PassesShown(shown);
-                            return passes >= least;
-                        });
+    return WaitForFrame(deadline, kPacedLook, frame, ShowsEverySubGrid);
 }
 
 int ProgramInXServer::MostPassesUntilTheEnd(int passes, std::chrono::seconds deadline)
 {
     Capture frame;
-    WaitForFrame(deadline, std::chrono::milliseconds(0), frame, [&](const Capture &shown) {
+    WaitForFrame(deadline, kNoPause, frame, [&](const Capture &shown) {
         passes = std::max(passes, PassesShown(shown));
         return false;
     });
@@ -132,7 +143,7 @@ int ProgramInXServer::MostPassesUntilTheEnd(int passes, std::chrono::seconds dea
 
 bool ProgramInXServer::WaitForPictureRestored(Capture &last)
 {
-    return WaitForFrame(kRepaintDeadline, std::chrono::milliseconds(20), last,
+    return WaitForFrame(kRepaintDeadline, kLookAgain, last,
                         [](const Capture &frame) { return FirstDifference(frame).empty(); });
 }
 
@@ -150,15 +161,23 @@ bool ProgramInXServer::WaitForPictureOnScreen(std::chrono::seconds deadline, int
                 *y = top;
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(kPacedLook);
     }
     return false;
+}
+
+void ProgramInXServer::CoverTheWindowForAMoment()
+{
+    const Window cover = x_->MapCoveringWindow(0, 0, XvfbServer::kWidth, XvfbServer::kHeight);
+    std::this_thread::sleep_for(kCovered);
+    x_->DestroyWindow(cover);
 }
 
 void ProgramInXServer::ExpectFinishedPicture()
 {
     Capture last;
-    ASSERT_TRUE(WaitForFinishedPicture([&](const Capture &frame, int) { last = frame; }))
+    ASSERT_EQ(WaitForPasses(kPassCount, [&](const Capture &frame, int) { last = frame; }),
+              kPassCount)
         << "the finished picture never appeared; " << FirstDifference(last);
     for (const KnownPixel &known : KnownPixels())
         EXPECT_EQ(last.ColourAt(known.x, known.y), known.colour)

@@ -1,6 +1,28 @@
 // SPDX-License-Identifier: MIT
 // One run of the built program in an X server of the test's own, and what a
 // test needs to watch it: its window, its frames, its end.
+//
+// A window test starts the program with one call and checks its end with
+// one more; what lies between looks at the window or acts on it:
+//
+//   using MyWindow = ProgramInXServer;
+//
+//   TEST_F(MyWindow, ShowsThePictureAndEndsWhenClosed)
+//   {
+//       ASSERT_NO_FATAL_FAILURE(Start());  // Xvfb, the program, its window in window_
+//       ASSERT_TRUE(WaitForFinishedPicture());
+//       x_->SendDeleteWindow(window_);
+//       ExpectCleanExit("after the close request:");
+//   }
+//
+// Start(run) takes what else a run needs in RunOptions: arguments, a
+// wrapper (valgrind), more environment, a preloaded library, where standard
+// error goes, and whether to wait for the window. Called again once a run
+// is over, it starts the next in the same server. A test that puts
+// something between the server and the program (a window manager) calls
+// StartServer() first. A fixture whose tests need more programs than Xvfb
+// names them with Needs() in its constructor: where one is not installed,
+// its tests are skipped.
 #ifndef CORVELLASYNE_TESTS_PROGRAM_IN_X_SERVER_H
 #define CORVELLASYNE_TESTS_PROGRAM_IN_X_SERVER_H
 
@@ -8,22 +30,46 @@
 #include <gtest/gtest.h>
 
 #include "support/deadlines.h"
-#include "support/picture.h"
+#include "support/finished_picture.h"
+#include "support/frame_progress.h"
 #include "support/process.h"
+#include "support/program_passes.h"
 #include "support/program_under_test.h"
+#include "support/program_window.h"
 #include "support/watch.h"
 #include "support/xsession.h"
 #include "support/xvfb_server.h"
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+// What a run of the program is started with besides the display.
+struct RunOptions {
+    // After the program's name.
+    std::vector<std::string> arguments;
+    // A command the program runs under (valgrind and its options).
+    std::vector<std::string> wrapper;
+    // More variables, after (and so over) the fixture's own.
+    std::vector<EnvironmentChange> environment;
+    // A library preloaded ahead of the program (the SDL interposer).
+    std::string preload;
+    // Where its standard error goes, and other standard streams.
+    ChildOptions streams;
+    // Start() returns once the window is found, in window_; without it, at
+    // once, for a run that may end before it has a window.
+    bool waitForWindow = true;
+};
+
 class ProgramInXServer : public ::testing::Test
 {
 protected:
+    // Each frame WaitForPasses captures, with the passes it shows.
+    using FrameSeen = std::function<void(const Capture &frame, int passes)>;
+
     // Skips the test, saying what is missing, unless Xvfb and every program
     // the fixture Needs() can be started here: CTest then counts it as
     // skipped, not failed (a build with CORVELLASYNE_REQUIRE_ALL_TESTS fails it).
@@ -33,34 +79,53 @@ protected:
     // under test (a desktop, a tool); its constructor names them.
     void Needs(std::initializer_list<PackagedProgram> programs);
 
-    // Starts Xvfb and the program in it, and finds the program's window.
-    // `wrapper`, if given, is a command the program runs under (valgrind).
-    void Launch(const std::vector<std::string> &arguments = {},
-                const std::vector<std::string> &wrapper = {});
-    // Starts the program again in the same X server, once the last run is over.
-    void Relaunch();
-    // Captures until every sub-grid shows at least one drawn point, without
-    // looking at the colours: the refinement is over.
-    bool WaitForEverySubGrid(std::chrono::seconds deadline);
-    // Captures frames until one shows all 64 passes; every frame on the way
-    // is handed to `seen` with the number of passes it shows.
-    template <typename Seen> bool WaitForFinishedPicture(Seen seen);
+    // Starts the program (after the server, if StartServer has not), and
+    // finds its window unless `run` says not to. A run before it must be over.
+    void Start(const RunOptions &run = RunOptions());
+    // A run whose standard error goes to a file of its own (Errors()), for
+    // a test that holds it empty.
+    static RunOptions ErrorsApart();
+    // Xvfb and the test's connection to it, alone.
+    void StartServer();
+    // Waits until the program's window is shown, and keeps it in window_.
+    bool WaitForWindow(std::chrono::milliseconds deadline = kWindowDeadline);
+
+    // Captures, `pause` apart, until `accept(frame)` holds, the deadline
+    // passes or the program ends (WatchWindow); `frame` keeps the last one.
+    template <typename Accept>
+    bool WaitForFrame(std::chrono::milliseconds deadline, std::chrono::milliseconds pause,
+                      Capture &frame, Accept accept);
+    // Captures every frame until one shows at least `least` passes; each
+    // on the way goes to `seen`. The passes the last frame showed: fewer
+    // than `least` (or -1, not a number of passes) if it never got there.
+    int WaitForPasses(int least, const FrameSeen &seen = nullptr);
+    // Waits for a frame that shows at least `least` passes and not yet all:
+    // the refinement is under way. `passes` is what that frame shows.
+    void WaitUntilRefining(int least, int &passes);
+    // Until a frame shows all the passes: the finished picture, pixel for pixel.
     bool WaitForFinishedPicture();
     // The finished picture, then a few turns more: the refinement's last
     // look at the queue is over and the program waits for the close request.
     // False if it never got there or has ended.
     bool WaitUntilWaiting();
-    // Captures until a frame shows at least `least` passes; `passes` is what it shows.
-    bool WaitForPasses(int least, int &passes);
+    // Captures, paced, until every sub-grid shows at least one drawn point,
+    // without looking at the colours: the refinement is over.
+    bool WaitForEverySubGrid(std::chrono::seconds deadline);
     // Watches until the program has gone, at most `deadline`; the most
     // passes any frame showed, or `passes` if more.
     int MostPassesUntilTheEnd(int passes, std::chrono::seconds deadline = kExitDeadline);
-    // Captures until the frame matches the finished picture exactly.
+    // Captures until the window shows the finished picture again after
+    // something hid it; `last` keeps the last frame.
     bool WaitForPictureRestored(Capture &last);
     // Grabs the X server's whole screen until the finished picture stands
     // on it pixel for pixel, as a compositor or weston composed it; its
     // top-left corner goes to (x, y) if asked.
     bool WaitForPictureOnScreen(std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr);
+
+    // Covers the whole screen with another window for a moment, then takes
+    // it away: the program must draw its picture again.
+    void CoverTheWindowForAMoment();
+
     // The window comes to show the finished picture in every pixel, and each
     // pixel known without the pass (KnownPixels()) has its colour there.
     void ExpectFinishedPicture();
@@ -70,25 +135,6 @@ protected:
     // The program ends as a failing SDL call ends it: status 1, no signal.
     // What it printed is for the test to check.
     void ExpectFailureExit(const std::string &what = "");
-    // Ends within the deadline, by itself, with `status`.
-    void ExpectExit(int status, const std::string &what);
-
-    void Start(const std::vector<std::string> &arguments, const std::vector<std::string> &wrapper);
-    // Launch in two steps, for a run that may end before it has a window:
-    // the X server and the test's connection to it, then the program alone.
-    void StartServer();
-    void StartProgram(const std::vector<std::string> &arguments,
-                      const std::vector<std::string> &wrapper);
-    // Captures, `pause` apart, until `accept(frame)` holds (WatchWindow).
-    template <typename Accept>
-    bool WaitForFrame(std::chrono::seconds deadline, std::chrono::milliseconds pause,
-                      Capture &frame, Accept accept);
-
-    // What the program is started with besides the display: more variables,
-    // a library preloaded ahead of it, other standard streams.
-    std::vector<EnvironmentChange> environment_;
-    std::string preload_;
-    ChildStreams streams_;
 
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XSession> x_;
@@ -96,26 +142,17 @@ protected:
     Window window_ = None;
 
 private:
+    // Ends within the deadline, by itself, with `status`.
+    void ExpectExit(int status, const std::string &what);
+
     std::vector<PackagedProgram> needed_ = {XvfbServer::kProgram};
 };
 
 template <typename Accept>
-bool ProgramInXServer::WaitForFrame(std::chrono::seconds deadline, std::chrono::milliseconds pause,
-                                    Capture &frame, Accept accept)
+bool ProgramInXServer::WaitForFrame(std::chrono::milliseconds deadline,
+                                    std::chrono::milliseconds pause, Capture &frame, Accept accept)
 {
     return WatchWindow(*x_, *program_, window_, deadline, pause, frame, accept);
-}
-
-template <typename Seen> bool ProgramInXServer::WaitForFinishedPicture(Seen seen)
-{
-    // No pause: the fill-order test wants as many frames as it can get.
-    Capture frame;
-    return WaitForFrame(kPictureDeadline, std::chrono::milliseconds(0), frame,
-                        [&](const Capture &shown) {
-                            const int passes = PassesShown(shown);
-                            seen(shown, passes);
-                            return passes == 64;
-                        });
 }
 
 #endif

@@ -4,8 +4,8 @@
 #ifndef CORVELLASYNE_TESTS_WATCH_H
 #define CORVELLASYNE_TESTS_WATCH_H
 
-#include "support/picture.h"
 #include "support/process.h"
+#include "support/program_window.h"
 #include "support/xsession.h"
 
 #include <chrono>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/xvfb_server.h"
 
+#include "support/deadlines.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,16 +20,19 @@ XvfbServer::XvfbServer()
     // A black root window: a pixel the program has not drawn reads as black,
     // not as the server's default weave. Xvfb's complaints about the display
     // numbers other servers hold stay in its own output.
+    ChildOptions options(ChildErrors::JoinOutput);
+    options.keepOpenFd = fds[1];
     process_ = std::make_unique<ChildProcess>(
         kProgram.name,
         std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp", "-br", "-noreset"},
-        std::vector<EnvironmentChange>{}, fds[1], true);
+                                 std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+                                 "-nolisten", "tcp", "-br", "-noreset"},
+        std::vector<EnvironmentChange>{}, options);
     close(fds[1]);
 
     // Xvfb writes the number of the display it chose, and a newline, once it
     // accepts connections.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = std::chrono::steady_clock::now() + kServerDeadline;
     std::string number;
     pollfd ready{fds[0], POLLIN, 0};
     while (std::chrono::steady_clock::now() < end) {
@@ -51,6 +56,6 @@ void XvfbServer::Kill()
 {
     if (process_ != nullptr && process_->Running()) {
         kill(process_->Pid(), SIGKILL);
-        process_->WaitForExit(std::chrono::seconds(60));
+        process_->WaitForExit(kServerDeadline);
     }
 }

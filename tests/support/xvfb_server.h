@@ -13,6 +13,9 @@ class XvfbServer
 {
 public:
     static constexpr PackagedProgram kProgram{"Xvfb", "xvfb"};
+    // Its screen's size.
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 768;
 
     XvfbServer();
     // ":N", or empty if the server could not be started.

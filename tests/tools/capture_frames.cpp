@@ -5,8 +5,10 @@
 // picture, frame-64.ppm.
 //
 //   capture_frames OUTPUT-FOLDER
-#include "support/picture.h"
+#include "support/deadlines.h"
+#include "support/frame_progress.h"
 #include "support/process.h"
+#include "support/program_passes.h"
 #include "support/watch.h"
 #include "support/xsession.h"
 #include "support/xvfb_server.h"
@@ -52,23 +54,22 @@ int main(int argc, char **argv)
     std::set<int> written;
     bool writeFailed = false;
     Capture frame;
-    WatchWindow(x, program, window, std::chrono::minutes(3), std::chrono::milliseconds(0), frame,
-                [&](const Capture &shown) {
-                    const int passes = PassesShown(shown);
-                    if (passes <= 0 || !written.insert(passes).second)
-                        return false;
-                    char name[32];
-                    std::snprintf(name, sizeof name, "/frame-%02d.ppm", passes);
-                    if (!WritePpm(shown, folder + name)) {
-                        std::fprintf(stderr, "cannot write %s%s\n", folder.c_str(), name);
-                        writeFailed = true;
-                    }
-                    return writeFailed || passes == 64;
-                });
+    WatchWindow(x, program, window, kPictureDeadline, kNoPause, frame, [&](const Capture &shown) {
+        const int passes = PassesShown(shown);
+        if (passes <= 0 || !written.insert(passes).second)
+            return false;
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%02d.ppm", passes);
+        if (!WritePpm(shown, folder + name)) {
+            std::fprintf(stderr, "cannot write %s%s\n", folder.c_str(), name);
+            writeFailed = true;
+        }
+        return writeFailed || passes == kPassCount;
+    });
     if (writeFailed)
         return 1;
     x.SendDeleteWindow(window);
-    program.WaitForExit(std::chrono::seconds(30));
+    program.WaitForExit(kExitDeadline);
     std::printf("%zu frames written to %s\n", written.size(), folder.c_str());
-    return written.count(64) == 1 ? 0 : 1;
+    return written.count(kPassCount) == 1 ? 0 : 1;
 }

@@ -12,7 +12,8 @@
 //
 // Exit status 0 when the check holds; otherwise 1, with the frame and the
 // first pixel that differs on standard error.
-#include "support/picture.h"
+#include "support/finished_picture.h"
+#include "support/frame_progress.h"
 
 #include <cstdio>
 #include <fstream>

@@ -16,8 +16,9 @@
 // caller to check.
 #include "support/colour.h"
 #include "support/deadlines.h"
+#include "support/finished_picture.h"
+#include "support/frame_progress.h"
 #include "support/known_pixels.h"
-#include "support/picture.h"
 #include "support/process.h"
 #include "support/watch.h"
 #include "support/xsession.h"
@@ -89,8 +90,7 @@ bool CheckFinished(XSession &x, pid_t pid, const std::vector<std::string> &close
     auto sameSince = std::chrono::steady_clock::now();
     bool settled = false;
     const bool finished = WatchWindowWhile(
-        x, [pid] { return ProcessRunning(pid); }, window, kPictureDeadline,
-        std::chrono::milliseconds(20), frame,
+        x, [pid] { return ProcessRunning(pid); }, window, kPictureDeadline, kLookAgain, frame,
         [&](const Capture &shown) {
             if (FirstDifference(shown).empty())
                 return true;
@@ -134,8 +134,7 @@ bool CheckRefining(XSession &x, pid_t pid, const std::vector<std::string> &close
     Capture frame;
     int passes = -1;
     const bool refining = WatchWindowWhile(
-        x, [pid] { return ProcessRunning(pid); }, window, kPictureDeadline,
-        std::chrono::milliseconds(0), frame,
+        x, [pid] { return ProcessRunning(pid); }, window, kPictureDeadline, kNoPause, frame,
         [&](const Capture &shown) {
             passes = PassesShown(shown);
             return passes >= 1 || ShowsEverySubGrid(shown);
@@ -152,15 +151,14 @@ bool CheckRefining(XSession &x, pid_t pid, const std::vector<std::string> &close
         return false;
     int mostPasses = passes;
     WatchWindowWhile(
-        x, [pid] { return ProcessRunning(pid); }, window, kExitDeadline,
-        std::chrono::milliseconds(0), frame,
+        x, [pid] { return ProcessRunning(pid); }, window, kExitDeadline, kNoPause, frame,
         [&](const Capture &shown) {
             mostPasses = std::max(mostPasses, PassesShown(shown));
             return false;
         });
     if (!WaitForEnd(pid))
         return false;
-    if (mostPasses == 64) {
+    if (mostPasses == kPassCount) {
         std::fprintf(stderr, "the picture was finished after the close request\n");
         return false;
     }

@@ -7,7 +7,7 @@
 //   frame_counts REFERENCE       compares it with REFERENCE, written so on
 //                                another machine: names the first pixels
 //                                that differ and exits 1 if any does
-#include "support/picture.h"
+#include "support/finished_picture.h"
 
 #include <cstdio>
 #include <fstream>

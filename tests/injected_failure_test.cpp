@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Every checked SDL call the program makes, made to fail for real in a real
-// X server: the preloaded library (inject/fail_sdl.c) fails the chosen call
-// with a text of its own and counts what the program called before and after.
+// X server: the preloaded SDL interposer (inject/sdl_interposer.c) fails the
+// chosen call with a text of its own and counts what the program called
+// before and after.
 #include "support/call_counts.h"
 #include "support/program_in_x_server.h"
-#include "support/window.h"
 #include "support/xproxy.h"
 
-#include <unistd.h>
-
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -40,40 +37,34 @@ protected:
     void TearDown() override
     {
         ProgramInXServer::TearDown();
-        unlink(countsPath_.c_str());
-        unlink(armedPath_.c_str());
+        RemoveFolder(folder_);
     }
 
-    // The program in this fixture's X server, with `function` failing on
-    // its `call`th call; with `armedLater` only the calls after Arm() count.
-    // `more` is added to its environment.
-    void StartFailing(const std::string &function, int call, bool armedLater = false,
-                      const std::vector<EnvironmentChange> &more = {})
+    // A run of the program with `function` failing on its `call`th call,
+    // standard error in a file of its own, and no wait for a window: most
+    // runs end before they have one.
+    RunOptions Failing(const std::string &function, int call) const
     {
-        preload_ = CORVELLASYNE_FAIL_LIBRARY;
-        environment_ = {{"CORVELLASYNE_FAIL_FUNCTION", function},
-                        {"CORVELLASYNE_FAIL_CALL", std::to_string(call)},
-                        {"CORVELLASYNE_CALL_COUNTS", countsPath_}};
-        if (armedLater)
-            environment_.push_back({"CORVELLASYNE_FAIL_ARMED", armedPath_});
-        environment_.insert(environment_.end(), more.begin(), more.end());
-        StartProgram({}, {});
+        RunOptions run = ErrorsApart();
+        run.preload = CORVELLASYNE_SDL_INTERPOSER;
+        run.environment = {{"CORVELLASYNE_FAIL_FUNCTION", function},
+                           {"CORVELLASYNE_FAIL_CALL", std::to_string(call)},
+                           {"CORVELLASYNE_CALL_COUNTS", countsPath_}};
+        run.waitForWindow = false;
+        return run;
+    }
+    // Only the calls made after Arm() count towards the failing one.
+    void ArmedLater(RunOptions &run) const
+    {
+        run.environment.push_back({"CORVELLASYNE_FAIL_ARMED", armedPath_});
     }
     void Arm() { std::ofstream(armedPath_).put('\n'); }
 
-    // Covers the whole screen for a moment, as another window would.
-    void CoverAndUncover()
-    {
-        constexpr std::chrono::milliseconds kCovered(300);
-        const Window cover = x_->MapCoveringWindow(0, 0, 1024, 768);
-        std::this_thread::sleep_for(kCovered);
-        x_->DestroyWindow(cover);
-    }
-
-    const std::string countsPath_ =
-        ::testing::TempDir() + "corvellasyne-counts-" + std::to_string(getpid());
-    const std::string armedPath_ =
-        ::testing::TempDir() + "corvellasyne-armed-" + std::to_string(getpid());
+    // The counts and the file that arms the failure, which must not exist
+    // before Arm(): in a folder of the test's own.
+    const std::string folder_ = NewTemporaryFolder("failure");
+    const std::string countsPath_ = folder_ + "/counts";
+    const std::string armedPath_ = folder_ + "/armed";
 };
 
 class EveryCheckedCall : public WithFailureInjected,
@@ -84,15 +75,17 @@ class EveryCheckedCall : public WithFailureInjected,
 TEST_P(EveryCheckedCall, FailsWithOneLineAndStatusOneAndNothingAfter)
 {
     const InjectedFailure &failure = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    streams_.captureErrors = true;
-    StartFailing(failure.function, failure.call, failure.afterExposure);
+    ASSERT_FALSE(folder_.empty()) << "no folder for the counts";
+    RunOptions run = Failing(failure.function, failure.call);
     if (failure.afterExposure) {
-        window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowDeadline);
-        ASSERT_NE(window_, static_cast<Window>(None));
+        ArmedLater(run);
+        run.waitForWindow = true;
+    }
+    ASSERT_NO_FATAL_FAILURE(Start(run));
+    if (failure.afterExposure) {
         ASSERT_TRUE(WaitUntilWaiting()) << "the refinement failed before its end";
         Arm();
-        CoverAndUncover();
+        CoverTheWindowForAMoment();
     }
 
     ASSERT_NO_FATAL_FAILURE(ExpectFailureExit("after the failure:"));
@@ -149,10 +142,11 @@ TEST_F(StandardOutput, ClosedKeepsTheFailureLineOutOfTheXConnection)
     ASSERT_NO_FATAL_FAILURE(StartServer());
     XRecordingProxy proxy(server_->Display());
     ASSERT_FALSE(proxy.Display().empty()) << "no port for the recording display";
-    streams_.closeOutput = true;
-    streams_.captureErrors = true;
     // SDL_Init has opened the connection by the time the window is asked for.
-    StartFailing("SDL_CreateWindow", 1, false, {{"DISPLAY", proxy.Display()}});
+    RunOptions run = Failing("SDL_CreateWindow", 1);
+    run.streams.closeOutput = true;
+    run.environment.push_back({"DISPLAY", proxy.Display()});
+    ASSERT_NO_FATAL_FAILURE(Start(run));
 
     ASSERT_NO_FATAL_FAILURE(ExpectFailureExit());
     EXPECT_EQ(program_->Errors(), "");
@@ -169,10 +163,9 @@ TEST_F(StandardOutput, ClosedKeepsTheFailureLineOutOfTheXConnection)
 
 TEST_F(StandardOutput, FullStillEndsWithStatusOne)
 {
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    streams_.outputPath = "/dev/full";
-    streams_.captureErrors = true;
-    StartFailing("SDL_UpdateTexture", 1);
+    RunOptions run = Failing("SDL_UpdateTexture", 1);
+    run.streams.outputPath = "/dev/full";
+    ASSERT_NO_FATAL_FAILURE(Start(run));
 
     ASSERT_NO_FATAL_FAILURE(ExpectFailureExit());
     EXPECT_EQ(program_->Errors(), "");

@@ -3,9 +3,9 @@
 // comparing their speed means nothing.
 #include <gtest/gtest.h>
 
-#include "baseline.h"
+#include "support/baseline.h"
 #include "support/colour.h"
-#include "support/picture.h"
+#include "support/finished_picture.h"
 
 #include <vector>
 

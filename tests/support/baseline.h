@@ -2,10 +2,10 @@
 // The yardstick for the program's own pass and for its pace: the same
 // picture, written by hand with plain doubles and no classes. The
 // benchmark's frame and the plain SDL program both draw with these.
-#ifndef CORVELLASYNE_BENCH_BASELINE_H
-#define CORVELLASYNE_BENCH_BASELINE_H
+#ifndef CORVELLASYNE_TESTS_BASELINE_H
+#define CORVELLASYNE_TESTS_BASELINE_H
 
-#include "support/window.h"
+#include "support/program_window.h"
 
 #include <cstdint>
 

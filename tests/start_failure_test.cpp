@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The built program's failure path: one line on standard output, status 1.
+// The built program started where SDL cannot open its window (no display, no
+// accelerated renderer): one line on standard output, status 1.
+#include "support/deadlines.h"
 #include "support/process.h"
 #include "support/program_under_test.h"
 
@@ -28,7 +30,7 @@ TEST_P(FailingStart, PrintsOneErrorLineAndExitsWithOne)
 {
     const FailureCase &failure = GetParam();
     ChildProcess program(ProgramUnderTest(), {}, failure.environment);
-    ASSERT_TRUE(program.WaitForExit(std::chrono::seconds(60))) << "the program did not end";
+    ASSERT_TRUE(program.WaitForExit(kExitDeadline)) << "the program did not end";
     EXPECT_EQ(program.TerminatingSignal(), 0);
     EXPECT_EQ(program.ExitStatus(), 1);
     const std::string output = program.Output();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "baseline.h"
+#include "support/baseline.h"
 
 void DrawPictureByHand(std::uint32_t *pixels)
 {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The checked calls that only CScreen::Clear without a buffer makes, which
 // the program never does: each made to fail in the test's own process. The
-// failure library (inject/fail_sdl.c) is linked ahead of SDL, so the real
-// SDL runs and only the chosen call fails.
+// SDL interposer (inject/sdl_interposer.c) is linked ahead of SDL, so the
+// real SDL runs and only the chosen call fails.
 #include "csdl.h"
 
 #include <gtest/gtest.h>

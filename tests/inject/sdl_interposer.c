@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-/* Makes one SDL function of the program fail for real, and counts its calls.
+/* Stands between the program and SDL, to watch the program's SDL calls:
+ * counts them, notes when the first picture was presented, and makes one
+ * chosen call fail for real.
  *
  * Preloaded (LD_PRELOAD) into the built program, this library stands in
  * front of SDL for the functions below. Every call is counted and then
@@ -120,7 +122,7 @@ static AnyFunction Real(enum Function function)
 {
     void *address = dlsym(RTLD_NEXT, names[function]);
     if (address == NULL) {
-        fprintf(stderr, "fail_sdl: %s not found behind the preloaded library\n", names[function]);
+        fprintf(stderr, "sdl_interposer: %s not found behind the preloaded library\n", names[function]);
         abort();
     }
     AnyFunction real = NULL;

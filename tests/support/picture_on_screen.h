@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// Finding the finished picture on a capture of a whole screen, as a
+// compositor or weston put it together. No X server needed.
+#ifndef CORVELLASYNE_TESTS_PICTURE_ON_SCREEN_H
+#define CORVELLASYNE_TESTS_PICTURE_ON_SCREEN_H
+
+#include "support/capture.h"
+
+// The part of a capture `width` x `height` from (x, y); the caller keeps it inside.
+Capture Crop(const Capture &capture, int x, int y, int width, int height);
+
+// Where a capture of a whole screen shows the finished picture exactly:
+// true with its top-left corner in (x, y), false if it shows it nowhere.
+bool FindFinishedPicture(const Capture &screen, int &x, int &y);
+
+#endif
