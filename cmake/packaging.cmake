@@ -15,17 +15,20 @@ configure_file(packaging/corvellasyne.6 ${PROJECT_BINARY_DIR}/corvellasyne.6 @ON
 
 include(GNUInstallDirs)
 set(CORVELLASYNE_APPSTREAM_ID org.corvellasyne.corvellasyne)
-# The sizes of packaging/icons/NxN/corvellasyne.png, each a folder of the
-# hicolor theme.
-set(CORVELLASYNE_ICON_SIZES 16 32 48 64 128 256)
+# Every packaging/icons/NxN/corvellasyne.png, each into the folder of that
+# size in the hicolor theme. scripts/icon.sh chooses the sizes and makes the
+# folders; a new one is installed once CMake configures again.
+file(GLOB icon_folders RELATIVE ${PROJECT_SOURCE_DIR}/packaging/icons
+     ${PROJECT_SOURCE_DIR}/packaging/icons/*/corvellasyne.png)
+list(TRANSFORM icon_folders REPLACE "/corvellasyne.png$" "")
 if(NOT EMSCRIPTEN)  # the page and its files: cmake/web.cmake
   install(TARGETS corvellasyne RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 if(NOT WIN32 AND NOT EMSCRIPTEN)
   install(FILES packaging/corvellasyne.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  foreach(size IN LISTS CORVELLASYNE_ICON_SIZES)
-    install(FILES packaging/icons/${size}x${size}/corvellasyne.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  foreach(folder IN LISTS icon_folders)
+    install(FILES packaging/icons/${folder}/corvellasyne.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${folder}/apps)
   endforeach()
   install(FILES packaging/${CORVELLASYNE_APPSTREAM_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -20,7 +20,7 @@ need_packages "to build and measure Corvellasyne" "${TEST_PACKAGES[@]}"
 
 build=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target corvellasyne corvellasyne_bench plain_program measure_pace fail_sdl
+cmake --build "$build" --parallel "$(nproc)" --target corvellasyne corvellasyne_bench plain_program measure_pace sdl_interposer
 
 echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 "$build/bench/corvellasyne_bench" --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \

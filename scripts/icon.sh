@@ -14,6 +14,8 @@ need_packages "to make the icon" imagemagick
 # The main cardioid and the large bulb left of it, without the thin
 # antenna, which would vanish at small sizes; a little of the blue around.
 crop=330x330+195+75
+# The sizes are chosen here alone: the build installs, and the package test
+# looks for, each folder this makes.
 for size in 16 32 48 64 128 256; do
     folder=packaging/icons/${size}x${size}
     mkdir -p "$folder"

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
-# Sourced, after scripts/packages.sh, by the scripts that build the program
+# Sourced by the scripts that build the program
 # for another platform with a CMake toolchain file (Windows, the web
 # browser): SDL2 for that toolchain, and the program built with it.
 #
@@ -19,6 +19,7 @@
 #
 # Needs dpkg-dev (dpkg-source) and libsdl2-dev; set -e in the caller.
 
+source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/cache.sh"
 
 # The version of SDL the Linux build uses.

@@ -16,10 +16,9 @@
 #                      folder-again (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/packages.sh
+source scripts/toolchain-build.sh  # and scripts/packages.sh, which it needs
 source scripts/checks.sh
 source scripts/background.sh
-source scripts/toolchain-build.sh
 
 # --- What it needs -----------------------------------------------------------
 

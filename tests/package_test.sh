@@ -79,9 +79,16 @@ check "the machine-readable copyright" " \./usr/share/doc/corvellasyne/copyright
 check "the changelog, compressed" " \./usr/share/doc/corvellasyne/changelog\.gz$" "$contents"
 metainfo=usr/share/metainfo/org.corvellasyne.corvellasyne.metainfo.xml
 check "the AppStream metadata" " \./${metainfo//./\\.}$" "$contents"
-# The sizes of the icon theme's folders that the package fills (the root
-# CMakeLists.txt installs them, scripts/icon.sh makes them).
-icon_sizes=(16 32 48 64 128 256)
+# The sizes of the icon theme's folders that the package fills: one for each
+# folder of packaging/icons, which scripts/icon.sh makes.
+icon_sizes=()
+for icon in "$(dirname "$0")"/../packaging/icons/*x*/corvellasyne.png; do
+    folder=$(basename "$(dirname "$icon")")
+    icon_sizes+=("${folder%%x*}")
+done
+if [ ! -e "$icon" ] || [ ${#icon_sizes[@]} -lt 2 ]; then
+    fail "the source tree's packaging/icons has no icons to look for"
+fi
 for size in "${icon_sizes[@]}"; do
     check "the icon at ${size}x${size}" \
         " \./usr/share/icons/hicolor/${size}x${size}/apps/corvellasyne\.png$" "$contents"
