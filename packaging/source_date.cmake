@@ -10,49 +10,18 @@
 # script it prints the time, for scripts/release.sh:
 #   cmake -DSOURCE_DIR=folder -P packaging/source_date.cmake
 
-# The seconds since 1970 of a Debian changelog's date,
-# "Tue, 22 Dec 2026 12:00:00 +0000".
+# The seconds since 1970 of the newest entry of a Debian changelog: its
+# signature line ends in the date, "Tue, 22 Dec 2026 12:00:00 +0000", which
+# date(1) reads.
 function(corvellasyne_changelog_epoch changelog result)
-  file(READ "${changelog}" text)
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  if(NOT text MATCHES
-     "\n -- [^\n]*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) ([-+])([0-9][0-9])([0-9][0-9])")
+  file(STRINGS "${changelog}" signatures REGEX "^ -- .*>  ")
+  if(NOT signatures)
     message(FATAL_ERROR "${changelog}: no entry with a date")
   endif()
-  set(fields ${CMAKE_MATCH_1} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} ${CMAKE_MATCH_5} ${CMAKE_MATCH_6}
-             ${CMAKE_MATCH_8} ${CMAKE_MATCH_9})
-  set(sign ${CMAKE_MATCH_7})
-  list(FIND months ${CMAKE_MATCH_2} month)
-  if(month LESS 0)
-    message(FATAL_ERROR "${changelog}: no month ${CMAKE_MATCH_2}")
-  endif()
-  # Without leading zeros, which math() would not read as decimals.
-  list(TRANSFORM fields REPLACE "^0+([0-9])" "\\1")
-  list(GET fields 0 day)
-  list(GET fields 1 year)
-  # Days since 1970-01-01 of a date in the proleptic Gregorian calendar, in
-  # years that start in March, so that the leap day comes last.
-  math(EXPR month "${month} + 1")
-  if(month GREATER 2)
-    math(EXPR shifted "${month} - 3")
-  else()
-    math(EXPR shifted "${month} + 9")
-    math(EXPR year "${year} - 1")
-  endif()
-  math(EXPR era "${year} / 400")
-  math(EXPR year_of_era "${year} - ${era} * 400")
-  math(EXPR day_of_year "(153 * ${shifted} + 2) / 5 + ${day} - 1")
-  math(EXPR day_of_era
-       "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
-  math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
-  list(SUBLIST fields 2 -1 clock)
-  list(GET clock 0 hours)
-  list(GET clock 1 minutes)
-  list(GET clock 2 seconds)
-  list(GET clock 3 zone_hours)
-  list(GET clock 4 zone_minutes)
-  math(EXPR epoch "${days} * 86400 + ${hours} * 3600 + ${minutes} * 60 + ${seconds}
-                   - (${sign}1) * (${zone_hours} * 3600 + ${zone_minutes} * 60)")
+  list(GET signatures 0 newest)
+  string(REGEX REPLACE "^ -- .*>  " "" date "${newest}")
+  execute_process(COMMAND date -u -d "${date}" +%s OUTPUT_VARIABLE epoch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   set(${result} ${epoch} PARENT_SCOPE)
 endfunction()
 
