@@ -175,9 +175,10 @@ void ProgramInXServer::CoverTheWindowForAMoment()
 
 void ProgramInXServer::ExpectFinishedPicture()
 {
+    // The watch keeps the last frame itself: no copy of each on the way.
     Capture last;
-    ASSERT_EQ(WaitForPasses(kPassCount, [&](const Capture &frame, int) { last = frame; }),
-              kPassCount)
+    ASSERT_TRUE(WaitForFrame(kPictureDeadline, kNoPause, last,
+                             [](const Capture &shown) { return PassesShown(shown) == kPassCount; }))
         << "the finished picture never appeared; " << FirstDifference(last);
     for (const KnownPixel &known : KnownPixels())
         EXPECT_EQ(last.ColourAt(known.x, known.y), known.colour)
