@@ -16,6 +16,7 @@
 // the plain program is held to the same picture as the real one.
 //
 //   measure_pace [RUNS]   (runs of each program, 5 by default)
+#include "support/deadlines.h"
 #include "support/frame_progress.h"
 #include "support/process.h"
 #include "support/program_passes.h"
@@ -65,8 +66,8 @@ bool MeasureOnce(const char *binary, const std::string &display, XSession &x, Ru
     Clock::time_point first{};
     Clock::time_point finished{};
     Capture frame;
-    const bool shown = WatchWindow(x, program, window, std::chrono::minutes(2),
-                                   std::chrono::milliseconds(0), frame, [&](const Capture &seen) {
+    const bool shown = WatchWindow(x, program, window, std::chrono::minutes(2), kNoPause, frame,
+                                   [&](const Capture &seen) {
                                        const int passes = PassesShown(seen);
                                        const auto now = Clock::now();
                                        if (passes >= 1 && first == Clock::time_point{})

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/xsession.h"
 
+#include "support/deadlines.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -110,7 +112,7 @@ Window XSession::WaitForWindow(const std::string &title, int width, int height,
         if (window != None && window == previous)
             return window;
         previous = window;
-        std::this_thread::sleep_for(window == None ? std::chrono::milliseconds(20) : kSettle);
+        std::this_thread::sleep_for(window == None ? kLookAgain : kSettle);
     }
     return None;
 }
