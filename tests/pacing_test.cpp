@@ -76,10 +76,14 @@ TEST_F(Pacing, WhileWaitingItLooksAtTheQueueOncePerPause)
     ASSERT_NO_FATAL_FAILURE(ExpectCleanExit("after the close request:"));
     const auto waited = Clock::now() - waitingFrom;
 
-    // One look after each pass, then one a pause, and one more for the
-    // look that was under way.
+    // One look after each pass, then one a pause. The program began to wait
+    // before the test saw the finished frame, by as long as that capture
+    // took on a loaded machine: a few turns more allow for it and for the
+    // look that was under way, and a look without a pause is still many
+    // times more.
+    constexpr long kSlack = 3;
     const long looks = ReadCounts(countsPath_)["exited"]["SDL_PollEvent"];
-    const long most = kPassCount + static_cast<long>(waited / kTurn) + 1;
+    const long most = kPassCount + static_cast<long>(waited / kTurn) + kSlack;
     EXPECT_GE(looks, kPassCount) << "fewer looks at the queue than passes";
     EXPECT_LE(looks, most) << "the program looked at the queue " << looks << " times in "
                            << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
