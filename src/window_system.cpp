@@ -108,7 +108,19 @@ bool CMapWatch::Managed(Display *connection, Atom wmState) const
                                          &format, &items, &left, &state) == Success;
     if (state != nullptr)
         XFree(state);
-    return read && type == wmState && items > 0;
+    if (read && type == wmState && items > 0)
+        return true;
+    // Not every window manager puts WM_STATE on a window it keeps on
+    // another workspace (openbox does not); one that has put the window into
+    // a frame of its own has taken it all the same.
+    Window root = None;
+    Window parent = None;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    const bool queried = XQueryTree(connection, window, &root, &parent, &children, &count) != 0;
+    if (children != nullptr)
+        XFree(children);
+    return queried && parent != root;
 }
 
 bool CMapWatch::Mapped(Display *connection) const

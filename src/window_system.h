@@ -8,9 +8,10 @@
 // rules put the window on another workspace or start it minimised takes the
 // window and keeps it unmapped, as it should. `CWindowSystem::Show` follows
 // it in each case:
-//  - as long as no window manager has taken the window (the ICCCM's sign
-//    of a managed window, WM_STATE, is not on it), it asks again once a
-//    second, in case the request was dropped;
+//  - as long as no window manager has taken the window (neither put the
+//    ICCCM's sign of a managed window, WM_STATE, on it nor put it into a
+//    frame of its own), it asks again once a second, in case the request
+//    was dropped;
 //  - once one has, it never asks again, and a window kept unmapped ends
 //    SDL's wait all the same: set-up goes on, and the picture is there when
 //    the user goes to the window;
