@@ -6,19 +6,24 @@
 #   need_packages REASON PACKAGE...   a PACKAGE with a * in its name stands for
 #                                     the newest package of that name in apt's
 #                                     lists (or the one of them installed)
+#   missing_packages PACKAGE...       the PACKAGEs not installed, one a line
 
 source "$(dirname "${BASH_SOURCE[0]}")/apt.sh"
+
+missing_packages() {
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            echo "$package"
+        fi
+    done
+}
 
 need_packages() {
     local reason=$1
     shift
-    local missing=()
-    local package
-    for package in "$@"; do
-        if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-            missing+=("$package")
-        fi
-    done
+    local missing
+    mapfile -t missing < <(missing_packages "$@")
     if [ ${#missing[@]} -eq 0 ]; then
         return 0
     fi
@@ -58,6 +63,9 @@ TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb valgrin
 # (appstream), hardening-check (devscripts), and groff and mandoc for the
 # manual page.
 TEST_PACKAGES+=(lintian desktop-file-utils appstream devscripts groff-base mandoc)
+# git for the licence check's own git checkout (a release tarball's tests
+# need it for nothing else).
+TEST_PACKAGES+=(git)
 
 # The desktops the tests put the program on: openbox, driven by wmctrl and
 # xdotool; picom; weston with XWayland, and libdecor's cairo plugin for the

@@ -12,6 +12,10 @@
 #   build_program DIR TOOLCHAIN [CMAKE-OPTION...]
 #        configures and builds the program alone in DIR with that toolchain
 #        file, warnings as errors
+#   use_debian_node_modules
+#        lets emcc run: Emscripten's JavaScript tools need Debian's node
+#        modules (acorn), which a node of another origin first on PATH finds
+#        only through NODE_PATH; fails, saying why, where emcc cannot run
 #   make_zip DIR PLATFORM
 #        the zip for PLATFORM's users that cpack makes of the build in DIR;
 #        prints its path, corvellasyne-VERSION-PLATFORM.zip, and that name
@@ -57,6 +61,22 @@ build_program() {
     cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCORVELLASYNE_WERROR=ON \
         -DBUILD_TESTING=OFF "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
+}
+
+use_debian_node_modules() {
+    local probe
+    probe=$(mktemp -d)
+    printf 'int main(void) { return 0; }\n' >"$probe/probe.c"
+    if ! emcc -O2 "$probe/probe.c" -o "$probe/probe.js" >"$probe/emcc.log" 2>&1; then
+        export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+        if ! emcc -O2 "$probe/probe.c" -o "$probe/probe.js" >"$probe/emcc.log" 2>&1; then
+            cat "$probe/emcc.log"
+            rm -rf "$probe"
+            echo "FAIL: emcc does not work with $(command -v node) ($(node --version))"
+            return 1
+        fi
+    fi
+    rm -rf "$probe"
 }
 
 make_zip() {
