@@ -17,6 +17,8 @@
 #   finish_checks WHAT         the last line: every WHAT check passed, or how
 #                              many failed (and exit status 1)
 
+# The count is the sourcing script's own: each script runs in a process of
+# its own, and nothing else sets it.
 failures=0
 
 pass() { echo "PASS: $*"; }

@@ -25,6 +25,7 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/cache.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
 
 # The version of SDL the Linux build uses.
 sdl_version=$(dpkg-query -W -f='${source:Version}' libsdl2-dev)
@@ -46,11 +47,11 @@ install_debian_sdl() {
     rm -rf "$work"
     mkdir -p "$work"
     fetch_debian_source libsdl2-dev "$work/source"
-    cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DSDL_TEST=OFF -DCMAKE_INSTALL_PREFIX="$prefix" "$@" \
-        >"$work/configure.log" || { cat "$work/configure.log"; return 1; }
-    cmake --build "$work/build" --parallel "$(nproc)" >"$work/build.log" ||
-        { tail -50 "$work/build.log"; return 1; }
+    run_logged "SDL2 for $(basename "$toolchain" .cmake): configuring" "$work/configure.log" \
+        cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DSDL_TEST=OFF -DCMAKE_INSTALL_PREFIX="$prefix" "$@" || return 1
+    run_logged "SDL2 for $(basename "$toolchain" .cmake): building" "$work/build.log" \
+        cmake --build "$work/build" --parallel "$(nproc)" || return 1
     cmake --install "$work/build" >/dev/null
     rm -rf "$work"
 }

@@ -91,7 +91,7 @@ else
     fail "entries with other modes: $(head -3 <<<"$odd_modes")"
 fi
 members=$(ar tv "$package")
-if [ -z "$(grep -v '^rw-r--r-- 0/0 ' <<<"$members")" ]; then
+if ! grep -qv '^rw-r--r-- 0/0 ' <<<"$members"; then
     echo "ok: the package's members are 0644, owned by 0/0"
 else
     fail "the package's members: $members"

@@ -103,7 +103,7 @@ changelog_epoch=$(date -d "$changelog_date" +%s)
 # Also where git can look further up, into the repository that holds this
 # build folder, if one does: that repository's commits are not the tarball's.
 for ceiling in "$work" ""; do
-    actual=$(env -u SOURCE_DATE_EPOCH GIT_CEILING_DIRECTORIES=$ceiling cmake -DSOURCE_DIR="$tree" \
+    actual=$(env -u SOURCE_DATE_EPOCH GIT_CEILING_DIRECTORIES="$ceiling" cmake -DSOURCE_DIR="$tree" \
         -P "$tree/packaging/source_date.cmake")
     if [ "$actual" = "$changelog_epoch" ]; then
         ok "its packages take the changelog's date, $changelog_date (git ceiling '$ceiling')"
@@ -141,12 +141,12 @@ log=$work/test.log
 # scripts/test.sh, as a user runs it, where it has all it installs; else
 # (a distribution's builder, which installs nothing while it builds) CMake
 # and CTest as a packager runs them.
-missing=$(missing_packages "${TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" | tr '\n' ' ')
-if [ -z "$missing" ]; then
+lacking=$(missing_packages "${TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" | tr '\n' ' ')
+if [ -z "$lacking" ]; then
     how="bash scripts/test.sh -- $*"
     run_tests() { BUILD_DIR=$build bash "$tree/scripts/test.sh" -- "$@"; }
 else
-    how="cmake and ctest $* (scripts/test.sh would install ${missing% })"
+    how="cmake and ctest $* (scripts/test.sh would install ${lacking% })"
     run_tests() {
         cmake -S "$tree" -B "$build" && cmake --build "$build" --parallel "$(nproc)" &&
             ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" "$@"
