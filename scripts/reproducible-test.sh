@@ -46,7 +46,8 @@ make_all() {
     bash scripts/release.sh made >/dev/null
     cmake -S . -B build -DBUILD_TESTING=OFF >/dev/null
     cmake --build build --parallel "$(nproc)" >/dev/null
-    (cd build && cpack -G DEB -B "$clone/made" >/dev/null)
+    (cd build && cpack -G DEB >/dev/null)
+    mv build/corvellasyne_*.deb made/
     build_program build-windows "$PWD/cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_PREFIX_PATH="$mingw_sdl" >/dev/null
     cp build-windows/corvellasyne.exe made/
