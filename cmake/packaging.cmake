@@ -14,6 +14,9 @@
 configure_file(packaging/corvellasyne.6 ${PROJECT_BINARY_DIR}/corvellasyne.6 @ONLY)
 
 include(GNUInstallDirs)
+# The folders `cmake --install` makes are 0755 whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CORVELLASYNE_APPSTREAM_ID org.corvellasyne.corvellasyne)
 # Every packaging/icons/NxN/corvellasyne.png, each into the folder of that
 # size in the hicolor theme. scripts/icon.sh chooses the sizes and makes the
@@ -66,6 +69,8 @@ find_program(CORVELLASYNE_GZIP gzip)
 set(CPACK_CORVELLASYNE_OBJCOPY "${CMAKE_OBJCOPY}")
 set(CPACK_CORVELLASYNE_GZIP "${CORVELLASYNE_GZIP}")
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack_finish.cmake)
+# The .deb's own members 0644, whatever the umask (packaging/deb_member_modes.cmake).
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb_member_modes.cmake)
 # The same source makes the same package: unless the caller sets
 # SOURCE_DATE_EPOCH, the entries take the time of the last commit, or in an
 # unpacked release tarball the changelog's date (packaging/source_date.cmake).

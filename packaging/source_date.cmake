@@ -60,4 +60,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
 else()
   corvellasyne_source_date_epoch("${CPACK_CORVELLASYNE_SOURCE_DIR}" epoch)
   set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+  # A zip stores its entries' time as a local date and time: in UTC, the
+  # same bytes in every time zone.
+  set(ENV{TZ} UTC0)
 endif()

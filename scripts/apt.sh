@@ -86,7 +86,10 @@ fetch_debian_source() {
     add_deb_src "$binary"
     rm -rf "$folder" "$folder.download"
     mkdir -p "$folder.download"
-    (cd "$folder.download" && apt-get source -qq --download-only "$source=$version")
+    # apt's notes (a download as root not sandboxed) shown only if it fails.
+    (cd "$folder.download" && apt-get source -qq --download-only "$source=$version") \
+        >"$folder.download.log" 2>&1 || { cat "$folder.download.log"; return 1; }
+    rm -f "$folder.download.log"
     dpkg-source --no-check -x "$folder.download/${source}_"*.dsc "$folder" >/dev/null
     rm -rf "$folder.download"
 }

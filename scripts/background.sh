@@ -15,16 +15,20 @@
 #                        waits until FILE holds a line or the process PID has
 #                        ended, SECONDS at most; true if FILE holds one
 
+# Each step is kept as its words, one array element each, in one flat
+# array: a step is its word count followed by its words, newest first.
 exit_steps=()
 
 on_exit() {
-    exit_steps=("$(printf '%q ' "$@")" "${exit_steps[@]}")
+    exit_steps=("$#" "$@" "${exit_steps[@]}")
 }
 
 run_exit_steps() {
-    local step
-    for step in "${exit_steps[@]}"; do
-        eval "$step" || true
+    local at=0 count
+    while [ "$at" -lt ${#exit_steps[@]} ]; do
+        count=${exit_steps[$at]}
+        "${exit_steps[@]:$((at + 1)):$count}" || true
+        at=$((at + 1 + count))
     done
 }
 

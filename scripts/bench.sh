@@ -23,6 +23,10 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target corvellasyne corvellasyne_bench plain_program measure_pace sdl_interposer
 
 echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+# Debian's libbenchmark is built without NDEBUG, and says "Library was built
+# as DEBUG": that is the benchmark library's own bookkeeping, not the code it
+# times, which is this Release build's.
+echo "(a warning below that the library was built as DEBUG is about Debian's libbenchmark, not this build: nothing to do)"
 "$build/bench/corvellasyne_bench" --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true
 echo "== the real program and a plain SDL program with the same pace, in Xvfb"
@@ -49,5 +53,9 @@ for _ in 1 2 3; do
 done
 echo "BM_Frame medians, Release: ${release_times[*]} ms; None: ${packaged_times[*]} ms"
 middle() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
-awk -v r="$(middle "${release_times[@]}")" -v p="$(middle "${packaged_times[@]}")" \
-    'BEGIN { printf "None / Release: %.3f (1.05 at most)\n", p / r }'
+# A distribution's build type must be as fast: checked, not only printed.
+if ! awk -v r="$(middle "${release_times[@]}")" -v p="$(middle "${packaged_times[@]}")" \
+    'BEGIN { printf "None / Release: %.3f (1.05 at most)\n", p / r; exit !(p / r <= 1.05) }'; then
+    echo "FAIL: the None build's BM_Frame is more than 1.05 times the Release build's: on an idle machine run bash scripts/bench.sh again; if it stays, compare the flags of $packaged and $build (compile_commands, CMakeCache.txt)"
+    exit 1
+fi

@@ -10,11 +10,15 @@
 #                              bytes; where not, diffoscope, Debian's tool for
 #                              it, shows what differs (installed then, and only
 #                              then)
-#   check_zip ZIP FILE...      a check that the zip holds these files and no
-#                              others; false if there is no zip at all
+#   check_zip ZIP FILE...      checks that the zip holds these files and no
+#                              others, folders 0755 and files 0644 or 0755,
+#                              all dated as the packages are; false if there
+#                              is no zip at all
 #   finish_checks WHAT         the last line: every WHAT check passed, or how
 #                              many failed (and exit status 1)
 
+# The count is the sourcing script's own: each script runs in a process of
+# its own, and nothing else sets it.
 failures=0
 
 pass() { echo "PASS: $*"; }
@@ -48,6 +52,27 @@ check_zip() {
         pass "$(basename "$zip") holds $contents($(($(stat -c %s "$zip") / 1024)) KB)"
     else
         fail "$(basename "$zip") holds $contents, expected $expected"
+    fi
+    # Folders 0755, files 0644 or 0755, whatever the umask of the build.
+    local odd
+    odd=$(cmake -E tar tvf "$zip" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x)$/')
+    if [ -z "$odd" ]; then
+        pass "$(basename "$zip"): folders 0755, files 0644 or 0755"
+    else
+        fail "$(basename "$zip") has entries of other modes: $odd"
+    fi
+    # Every entry dated as the packages are (SOURCE_DATE_EPOCH when it is
+    # set): unpacked, each file takes the time the zip gives it in UTC.
+    local epoch unpacked
+    epoch=$(cmake -DSOURCE_DIR="$PWD" -P packaging/source_date.cmake)
+    unpacked=$(mktemp -d)
+    (cd "$unpacked" && cmake -E tar xf "$zip")
+    odd=$(find "$unpacked" -type f \( ! -newermt "@$((epoch - 1))" -o -newermt "@$epoch" \))
+    rm -rf "$unpacked"
+    if [ -z "$odd" ]; then
+        pass "$(basename "$zip"): every file dated $(TZ=UTC date -d "@$epoch" '+%F %T') UTC"
+    else
+        fail "$(basename "$zip") has files not dated $(TZ=UTC date -d "@$epoch" '+%F %T') UTC"
     fi
 }
 

@@ -6,6 +6,10 @@
 # renderer; then compares each architecture's whole picture with the one
 # this machine's own build draws.
 #
+# It stays a shell script: its work is apt's, dpkg's, CMake's and CTest's,
+# run in turn for each architecture with their output in its log; the
+# comparison of the pictures is a test of the build (frame_counts).
+#
 #   bash scripts/cross-test.sh [ARCH...]   i386 s390x armhf arm64 (the default: all four)
 #   BUILD_DIR=folder                  build under folder/ARCH instead of build-cross/
 #

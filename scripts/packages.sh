@@ -6,19 +6,24 @@
 #   need_packages REASON PACKAGE...   a PACKAGE with a * in its name stands for
 #                                     the newest package of that name in apt's
 #                                     lists (or the one of them installed)
+#   missing_packages PACKAGE...       the PACKAGEs not installed, one a line
 
 source "$(dirname "${BASH_SOURCE[0]}")/apt.sh"
+
+missing_packages() {
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            echo "$package"
+        fi
+    done
+}
 
 need_packages() {
     local reason=$1
     shift
-    local missing=()
-    local package
-    for package in "$@"; do
-        if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-            missing+=("$package")
-        fi
-    done
+    local missing
+    mapfile -t missing < <(missing_packages "$@")
     if [ ${#missing[@]} -eq 0 ]; then
         return 0
     fi
@@ -27,8 +32,16 @@ need_packages() {
         echo "This is not a Debian or Ubuntu machine: install their equivalents by hand." >&2
         return 1
     fi
-    update_apt_once
+    # apt's and dpkg's output goes to a log, shown only if they fail.
+    local log start=$SECONDS
+    log=$(mktemp "${TMPDIR:-/tmp}/corvellasyne-install.XXXXXX")
+    if ! update_apt_once >>"$log" 2>&1; then
+        tail -n 20 "$log" >&2
+        echo "FAIL: apt-get update, to install ${missing[*]} $reason (all of its output: $log): fix what apt says above, or install them by hand" >&2
+        return 1
+    fi
     local named=()
+    local package
     for package in "${missing[@]}"; do
         if [[ $package == *'*'* ]]; then
             named+=("$(newest_package "$package")")
@@ -40,8 +53,16 @@ need_packages() {
             named+=("$package")
         fi
     done
-    echo "Installing $reason: ${named[*]}"
-    apt_get install -y -qq --no-install-recommends "${named[@]}"
+    # One line: what, and once it is done how long it took.
+    printf 'Installing %s: %s ...' "$reason" "${named[*]}"
+    if ! apt_get install -y -qq --no-install-recommends "${named[@]}" >>"$log" 2>&1; then
+        echo " failed"
+        tail -n 20 "$log" >&2
+        echo "FAIL: installing ${named[*]} $reason (all of apt's output: $log): fix what apt says above, or install them by hand" >&2
+        return 1
+    fi
+    rm -f "$log"
+    echo " done in $((SECONDS - start)) s"
 }
 
 # Building the program: a compiler, CMake, SDL2, Xlib (which SDL's X11
@@ -60,6 +81,11 @@ TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb valgrin
 # (appstream), hardening-check (devscripts), and groff and mandoc for the
 # manual page.
 TEST_PACKAGES+=(lintian desktop-file-utils appstream devscripts groff-base mandoc)
+# git for the licence check's own git checkout (a release tarball's tests
+# need it for nothing else).
+TEST_PACKAGES+=(git)
+# debhelper for the Debian-style build of the release tarball.
+TEST_PACKAGES+=(debhelper)
 
 # The desktops the tests put the program on: openbox, driven by wmctrl and
 # xdotool; picom; weston with XWayland, and libdecor's cairo plugin for the

@@ -4,7 +4,8 @@
 # tests, the built program's failure lines, and the program in a real X
 # server (the tests start Xvfb themselves; no display is needed).
 #
-#   bash scripts/test.sh [CMake options]   e.g. -DCORVELLASYNE_SANITIZE=ON
+#   bash scripts/test.sh [CMake options] [-- CTest options]
+#                                     e.g. -DCORVELLASYNE_SANITIZE=ON -- -L unit
 #   BUILD_DIR=folder                  build somewhere else than build/
 #   NO_NETWORK=1                      run the tests without network (as root)
 #
@@ -15,9 +16,16 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 need_packages "to build and test Corvellasyne" "${TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
 
+cmake_options=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    cmake_options+=("$1")
+    shift
+done
+[ $# -gt 0 ] && shift  # the --
+
 build=${BUILD_DIR:-build}
 jobs=$(nproc)
-cmake -S . -B "$build" -DBUILD_TESTING=ON -DCORVELLASYNE_REQUIRE_ALL_TESTS=ON "$@"
+cmake -S . -B "$build" -DBUILD_TESTING=ON -DCORVELLASYNE_REQUIRE_ALL_TESTS=ON "${cmake_options[@]}"
 cmake --build "$build" --parallel "$jobs"
 # Without network, the tests run in a network namespace of their own, where
 # not even loopback is up, as a distribution's builders run them; the
@@ -26,4 +34,4 @@ offline=()
 if [ -n "${NO_NETWORK:-}" ]; then
     offline=(unshare --net)
 fi
-"${offline[@]}" ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$jobs"
+"${offline[@]}" ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$jobs" "$@"

@@ -12,6 +12,10 @@
 #   build_program DIR TOOLCHAIN [CMAKE-OPTION...]
 #        configures and builds the program alone in DIR with that toolchain
 #        file, warnings as errors
+#   use_debian_node_modules
+#        lets emcc run: Emscripten's JavaScript tools need Debian's node
+#        modules (acorn), which a node of another origin first on PATH finds
+#        only through NODE_PATH; fails, saying why, where emcc cannot run
 #   make_zip DIR PLATFORM
 #        the zip for PLATFORM's users that cpack makes of the build in DIR;
 #        prints its path, corvellasyne-VERSION-PLATFORM.zip, and that name
@@ -21,6 +25,7 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/cache.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
 
 # The version of SDL the Linux build uses.
 sdl_version=$(dpkg-query -W -f='${source:Version}' libsdl2-dev)
@@ -42,11 +47,11 @@ install_debian_sdl() {
     rm -rf "$work"
     mkdir -p "$work"
     fetch_debian_source libsdl2-dev "$work/source"
-    cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DSDL_TEST=OFF -DCMAKE_INSTALL_PREFIX="$prefix" "$@" \
-        >"$work/configure.log" || { cat "$work/configure.log"; return 1; }
-    cmake --build "$work/build" --parallel "$(nproc)" >"$work/build.log" ||
-        { tail -50 "$work/build.log"; return 1; }
+    run_logged "SDL2 for $(basename "$toolchain" .cmake): configuring" "$work/configure.log" \
+        cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DSDL_TEST=OFF -DCMAKE_INSTALL_PREFIX="$prefix" "$@" || return 1
+    run_logged "SDL2 for $(basename "$toolchain" .cmake): building" "$work/build.log" \
+        cmake --build "$work/build" --parallel "$(nproc)" || return 1
     cmake --install "$work/build" >/dev/null
     rm -rf "$work"
 }
@@ -57,6 +62,22 @@ build_program() {
     cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCORVELLASYNE_WERROR=ON \
         -DBUILD_TESTING=OFF "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
+}
+
+use_debian_node_modules() {
+    local probe
+    probe=$(mktemp -d)
+    printf 'int main(void) { return 0; }\n' >"$probe/probe.c"
+    if ! emcc -O2 "$probe/probe.c" -o "$probe/probe.js" >"$probe/emcc.log" 2>&1; then
+        export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+        if ! emcc -O2 "$probe/probe.c" -o "$probe/probe.js" >"$probe/emcc.log" 2>&1; then
+            cat "$probe/emcc.log"
+            rm -rf "$probe"
+            echo "FAIL: emcc does not work with $(command -v node) ($(node --version))"
+            return 1
+        fi
+    fi
+    rm -rf "$probe"
 }
 
 make_zip() {

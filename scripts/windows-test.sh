@@ -11,6 +11,12 @@
 # the same version as this machine's libsdl2-dev, into
 # ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-mingw-VERSION, and reused.
 #
+# It stays a shell script: it runs other programs one after another (cmake,
+# wine, cpack, the window checker) and reads their statuses; what needs more
+# than that, finding the window and comparing its pixels, is in the test
+# tools (tests/tools/check_window.cpp), and each helper returns its status
+# instead of leaving it in a variable.
+#
 #   bash scripts/windows-test.sh
 #   BUILD_DIR=folder   build the Windows program in folder, folder-portable and
 #                      folder-again (default build-windows)
@@ -110,11 +116,12 @@ start_program() {
     program_pid=$!
 }
 
-# Waits for the program started last; its exit status goes into `status`.
+# Waits for the program started last; returns its exit status.
 wait_for_program() {
-    status=0
+    local status=0
     wait "$program_pid" || status=$?
     program_pid=
+    return "$status"
 }
 
 # Runs `exe` to the finished picture and closes it, then once more closing it
@@ -129,7 +136,8 @@ check_windows() {
             if [ "$phase" = finished ]; then
                 pass "$what: the finished picture equals the Linux picture in every pixel"
             fi
-            wait_for_program
+            status=0
+            wait_for_program || status=$?
             if [ "$status" = 0 ]; then
                 pass "$what: wmctrl -c closes the $phase window with status 0"
             else
@@ -139,7 +147,7 @@ check_windows() {
         else
             fail "$what: the $phase window (see above)"
             end_program
-            wait_for_program
+            wait_for_program || true
             cat "$work/wine.log"
         fi
     done
@@ -152,8 +160,8 @@ check_failure() {
     shift 3
     # It fails in SDL_Init or at the renderer, within seconds of starting.
     start_program 120 "$exe" "$@"
-    local status output
-    wait_for_program
+    local status=0 output
+    wait_for_program || status=$?
     output=$(cat "$work/out"; echo x)
     output=${output%x}
     if [ "$status" = 1 ] && [[ $output == "$line"*$'\r\n' ]] &&

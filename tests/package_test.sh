@@ -79,6 +79,33 @@ check "the machine-readable copyright" " \./usr/share/doc/corvellasyne/copyright
 check "the changelog, compressed" " \./usr/share/doc/corvellasyne/changelog\.gz$" "$contents"
 metainfo=usr/share/metainfo/org.corvellasyne.corvellasyne.metainfo.xml
 check "the AppStream metadata" " \./${metainfo//./\\.}$" "$contents"
+# Whatever the umask of whoever built it: folders 0755, files 0644, the
+# program 0755; the package's own members 0644. Every entry takes the time
+# the packages are given (packaging/source_date.cmake: SOURCE_DATE_EPOCH
+# when it is set, else the last commit's or the changelog's).
+odd_modes=$(awk '!(($1 == "drwxr-xr-x" && $6 ~ /\/$/) || $1 == "-rw-r--r--" ||
+    ($1 == "-rwxr-xr-x" && $6 ~ /^\.\/usr\/bin\//))' <<<"$contents")
+if [ -z "$odd_modes" ]; then
+    echo "ok: folders 0755, files 0644, the program 0755"
+else
+    fail "entries with other modes: $(head -3 <<<"$odd_modes")"
+fi
+members=$(ar tv "$package")
+if ! grep -qv '^rw-r--r-- 0/0 ' <<<"$members"; then
+    echo "ok: the package's members are 0644, owned by 0/0"
+else
+    fail "the package's members: $members"
+fi
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+epoch=$(cmake -DSOURCE_DIR="$source_dir" -P "$source_dir/packaging/source_date.cmake")
+stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M')
+odd_times=$(awk -v s="$stamp" '$4 " " $5 != s' <<<"$(TZ=UTC dpkg-deb -c "$package")")
+if [ -z "$odd_times" ]; then
+    echo "ok: every entry is dated $stamp UTC${SOURCE_DATE_EPOCH:+, SOURCE_DATE_EPOCH}"
+else
+    fail "entries not dated $stamp UTC: $(head -3 <<<"$odd_times")"
+fi
+
 # The sizes of the icon theme's folders that the package fills: one for each
 # folder of packaging/icons, which scripts/icon.sh makes.
 icon_sizes=()

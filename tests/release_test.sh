@@ -4,8 +4,9 @@
 # twice gives the same bytes; it holds the project's files and nothing else,
 # under corvellasyne-VERSION/, with fixed owners and times and a gzip header
 # without name or time; unpacked where no git repository can be found, its
-# files all carry their licence line, its packages' time is its changelog's,
-# and it builds and passes the tests it is given (those that need no display).
+# files all carry their licence line, its packages' time is its changelog's
+# (or SOURCE_DATE_EPOCH, where a builder sets it), and on a PATH without git
+# it builds and passes the tests it is given (those that need no display).
 #   release_test.sh SOURCE-FOLDER WORK-FOLDER [ctest options choosing the tests]
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
@@ -98,32 +99,63 @@ else
     fail "the unpacked tarball's licence lines"
 fi
 changelog_date=$(sed -n 's/^ -- .*>  //p' "$tree/packaging/changelog" | head -1)
-expected=$(date -d "$changelog_date" +%s)
+changelog_epoch=$(date -d "$changelog_date" +%s)
 # Also where git can look further up, into the repository that holds this
 # build folder, if one does: that repository's commits are not the tarball's.
 for ceiling in "$work" ""; do
-    actual=$(GIT_CEILING_DIRECTORIES=$ceiling cmake -DSOURCE_DIR="$tree" \
+    actual=$(env -u SOURCE_DATE_EPOCH GIT_CEILING_DIRECTORIES="$ceiling" cmake -DSOURCE_DIR="$tree" \
         -P "$tree/packaging/source_date.cmake")
-    if [ "$actual" = "$expected" ]; then
+    if [ "$actual" = "$changelog_epoch" ]; then
         ok "its packages take the changelog's date, $changelog_date (git ceiling '$ceiling')"
     else
-        fail "its packages' time is $actual, the changelog's $changelog_date is $expected (git ceiling '$ceiling')"
+        fail "its packages' time is $actual, the changelog's $changelog_date is $changelog_epoch (git ceiling '$ceiling')"
     fi
 done
-
-build=$work/build
-if cmake -S "$tree" -B "$build" >"$work/configure.log" 2>&1 &&
-    cmake --build "$build" --parallel "$(nproc)" >"$work/build.log" 2>&1; then
-    ok "it builds"
-    if ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" "$@" \
-        >"$work/ctest.log" 2>&1; then
-        ok "its tests pass: $(grep 'tests passed' "$work/ctest.log")"
+# A builder's own time (Debian's dpkg-buildpackage takes it from its own
+# changelog) wins over the changelog's.
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+    actual=$(cmake -DSOURCE_DIR="$tree" -P "$tree/packaging/source_date.cmake")
+    if [ "$actual" = "$SOURCE_DATE_EPOCH" ]; then
+        ok "with SOURCE_DATE_EPOCH set, its packages take that time, $SOURCE_DATE_EPOCH"
     else
-        cat "$work/ctest.log"
-        fail "its tests"
+        fail "its packages' time is $actual, SOURCE_DATE_EPOCH is $SOURCE_DATE_EPOCH"
     fi
+fi
+
+# Built and tested where no git can be run at all: every command on PATH
+# but git's, as links in a folder of the test's own.
+no_git=$work/path-without-git
+mkdir "$no_git"
+IFS=: read -ra path_folders <<<"$PATH"
+for folder in "${path_folders[@]}"; do
+    for command in "$folder"/*; do
+        name=$(basename "$command")
+        if [ -x "$command" ] && [ ! -e "$no_git/$name" ] && [[ $name != git && $name != git-* ]]; then
+            ln -s "$command" "$no_git/$name"
+        fi
+    done
+done
+source "$tree/scripts/packages.sh"
+build=$work/build
+log=$work/test.log
+# scripts/test.sh, as a user runs it, where it has all it installs; else
+# (a distribution's builder, which installs nothing while it builds) CMake
+# and CTest as a packager runs them.
+lacking=$(missing_packages "${TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" | tr '\n' ' ')
+if [ -z "$lacking" ]; then
+    how="bash scripts/test.sh -- $*"
+    run_tests() { BUILD_DIR=$build bash "$tree/scripts/test.sh" -- "$@"; }
 else
-    tail -n 40 "$work/configure.log" "$work/build.log"
-    fail "it does not build"
+    how="cmake and ctest $* (scripts/test.sh would install ${lacking% })"
+    run_tests() {
+        cmake -S "$tree" -B "$build" && cmake --build "$build" --parallel "$(nproc)" &&
+            ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" "$@"
+    }
+fi
+if PATH=$no_git run_tests "$@" >"$log" 2>&1; then
+    ok "built and tested without git, by $how: $(grep 'tests passed' "$log")"
+else
+    tail -n 60 "$log"
+    fail "built and tested without git, by $how: see above, and all of it in $log"
 fi
 exit $failed
