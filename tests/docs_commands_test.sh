@@ -44,12 +44,20 @@ ln -s "$build" "$work/reader/build"
 run_block() {
     (cd "$work/reader" && bash -euo pipefail -c "$(block "$1")") >"$work/$1.log" 2>&1
 }
+# Where the build installs the program as root: its own prefix and folder
+# for programs (a packager's build has /usr; CMake's default is /usr/local).
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+bindir=$(cached CMAKE_INSTALL_BINDIR)
+case $bindir in
+/*) ;;
+*) bindir=$(cached CMAKE_INSTALL_PREFIX)/${bindir:-bin} ;;
+esac
 for how in root user; do
     rm -f "$build/install_manifest.txt"
     if [ $how = root ]; then
         top=$work/root
         run() { DESTDIR=$top run_block "$1"; }
-        installed=$top/usr/local/bin/corvellasyne
+        installed=$top$bindir/corvellasyne
     else
         top=$work/home
         mkdir -p "$top"
