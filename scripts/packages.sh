@@ -58,6 +58,7 @@ TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev xvfb valgrin
 # (appstream), hardening-check (devscripts), and groff and mandoc for the
 # manual page.
 TEST_PACKAGES+=(lintian desktop-file-utils appstream devscripts groff-base mandoc)
+TEST_PACKAGES+=(dbus-daemon dbus-x11)  # a session bus, and the one dbus-launch starts for SDL without one
 
 # The desktops the tests put the program on: openbox, driven by wmctrl and
 # xdotool; picom; weston with XWayland, and libdecor's cairo plugin for the
