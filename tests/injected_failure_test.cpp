@@ -198,8 +198,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ExpectFailureExit(what));
         EXPECT_EQ(program_->Errors(), "") << what;
         EXPECT_EQ(ReadCounts(countsPath_)["failed"]["SDL_CreateWindow"], 1) << what;
-        std::string target = ReadWholeFile(outputTargetPath_);
-        target = target.substr(0, target.find('\n'));
+        const std::string written = ReadWholeFile(outputTargetPath_);
+        const std::string target = written.substr(0, written.find('\n'));
         EXPECT_TRUE(target == "/dev/null" || target == "closed")
             << what << " standard output led to " << target
             << " at the failure: a connection took its number, and the line went there";
