@@ -56,12 +56,12 @@ double Median(std::vector<double> values)
 bool MeasureOnce(const char *binary, const std::string &display, XSession &x, Run &run)
 {
     const double pauseMs = Milliseconds(kTurn);
-    const std::string firstPresent = NewTemporaryFile("first-present");
+    const TemporaryPath firstPresent("first-present");
     const auto launched = Clock::now();
     ChildProcess program(binary, {},
                          {{"DISPLAY", display},
                           {"LD_PRELOAD", CORVELLASYNE_SDL_INTERPOSER},
-                          {"CORVELLASYNE_FIRST_PRESENT", firstPresent}});
+                          {"CORVELLASYNE_FIRST_PRESENT", firstPresent.Path()}});
     Window window = None;
     Clock::time_point first{};
     Clock::time_point finished{};
@@ -82,8 +82,7 @@ bool MeasureOnce(const char *binary, const std::string &display, XSession &x, Ru
     x.SendDeleteWindow(window);
     const bool ended = program.WaitForExit(std::chrono::seconds(30));
     // steady_clock counts from the same start as the library's clock.
-    const double presentedMs = std::strtod(ReadWholeFile(firstPresent).c_str(), nullptr);
-    std::remove(firstPresent.c_str());
+    const double presentedMs = std::strtod(ReadWholeFile(firstPresent.Path()).c_str(), nullptr);
     run.firstPresentMs =
         presentedMs -
         std::chrono::duration<double, std::milli>(launched.time_since_epoch()).count();

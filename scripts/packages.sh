@@ -86,6 +86,8 @@ TEST_PACKAGES+=(lintian desktop-file-utils appstream devscripts groff-base mando
 TEST_PACKAGES+=(git)
 # debhelper for the Debian-style build of the release tarball.
 TEST_PACKAGES+=(debhelper)
+# dbus-daemon for a session bus of a test's own, which SDL connects to first.
+TEST_PACKAGES+=(dbus-daemon)
 
 # The desktops the tests put the program on: openbox, driven by wmctrl and
 # xdotool; picom; weston with XWayland, and libdecor's cairo plugin for the

@@ -10,12 +10,22 @@
 #include <cstdlib>
 #include <limits>
 
+// The window, and the passes that fill it, each one point of every 8 x 8
+// block.
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 480;
+constexpr int kBlockSize = 8;
+constexpr int kPassCount = kBlockSize * kBlockSize;
+// The pause after each pass and each turn of the waiting loop: the pacing
+// of the refinement and the only sleep of the program.
+constexpr unsigned kPauseMs = 50;
+
 // Built by doubling from [0]: each quadrant is the half-size matrix times 4
 // plus 0 (top left), 2 (top right), 3 (bottom left) or 1 (bottom right), so
 // every prefix of passes is spread as evenly over the block as it can be.
 // The table keeps the matrix's eight rows.
 // clang-format off
-const unsigned char PassOrder[64] = {
+const unsigned char PassOrder[kPassCount] = {
     0,  32, 8,  40, 2,  34, 10, 42,
     48, 16, 56, 24, 50, 18, 58, 26,
     12, 44, 4,  36, 14, 46, 6,  38,
@@ -29,8 +39,7 @@ const unsigned char PassOrder[64] = {
 
 int CellOfPass(int pass)
 {
-    constexpr int kCells = 64;
-    for (int cell = 0; cell < kCells; ++cell) {
+    for (int cell = 0; cell < kPassCount; ++cell) {
         if (PassOrder[cell] == pass)
             return cell;
     }
@@ -39,10 +48,10 @@ int CellOfPass(int pass)
 
 // The view: the window's centre shows -0.7, and a pixel is 4 / 640 = 1/160
 // wide on both axes.
-constexpr int kCentreColumn = 320;
-constexpr int kCentreRow = 240;
+constexpr int kCentreColumn = kWindowWidth / 2;
+constexpr int kCentreRow = kWindowHeight / 2;
 constexpr int kSpan = 4;
-constexpr int kWidthDivisor = 640;
+constexpr int kWidthDivisor = kWindowWidth;
 constexpr double kRealShift = 0.7;  // the double nearest 0.7, a little below it
 
 // In column 432 the quotient (x - 320) * 4 / 640 is exactly 0.7. In doubles
@@ -133,30 +142,23 @@ CColor ColorOfCount(int count)
 
 void RenderPass(int xOffset, int yOffset)
 {
-    constexpr int kStep = 8;
-    constexpr int kRowsPerPass = 480;
-    constexpr int kColumnsPerPass = 640;
-    constexpr int kPointsPerRow = kColumnsPerPass / kStep;
+    constexpr int kPointsPerRow = kWindowWidth / kBlockSize;
 
     // A point's real part depends on its column alone and costs a long
     // double division, which would otherwise stand between every two
     // points: work out the pass's 80 columns once, not once per row.
     double columnRe[kPointsPerRow];
     for (int column = 0; column < kPointsPerRow; ++column)
-        columnRe[column] = PixelToPoint(xOffset + column * kStep, yOffset).re;
+        columnRe[column] = PixelToPoint(xOffset + column * kBlockSize, yOffset).re;
 
-    for (int y = yOffset; y < yOffset + kRowsPerPass; y += kStep) {
+    for (int y = yOffset; y < yOffset + kWindowHeight; y += kBlockSize) {
         CComplex c = PixelToPoint(xOffset, y);  // the row's imaginary part
         for (int column = 0; column < kPointsPerRow; ++column) {
             c.re = columnRe[column];
-            screen.SetPixel(xOffset + column * kStep, y, ColorOfCount(IterationCount(c)));
+            screen.SetPixel(xOffset + column * kBlockSize, y, ColorOfCount(IterationCount(c)));
         }
     }
 }
-
-// The pause after each pass and each turn of the waiting loop: the pacing
-// of the refinement and the only sleep of the program.
-constexpr unsigned kPauseMs = 50;
 
 // After the last pass there is nothing left to compute: look at one event
 // every pause until the window is closed. The window system may drop the
@@ -176,19 +178,14 @@ static void WaitForClose()
 
 int main(int /*argc*/, char ** /*argv*/)
 {
-    constexpr int kWidth = 640;
-    constexpr int kHeight = 480;
-    constexpr int kPasses = 64;
-    constexpr int kBlockSize = 8;
-
     OpenMissingStandardStreams();
     events.EndAtOnceOnSignals();
-    screen.Init("Corvellasyne", kWidth, kHeight);
+    screen.Init("Corvellasyne", kWindowWidth, kWindowHeight);
     screen.CreateBuffer();
     screen.Clear(CColor(0, 0, 0, 255));
     events.WatchCloseRequests();
 
-    for (int pass = 0; pass < kPasses; ++pass) {
+    for (int pass = 0; pass < kPassCount; ++pass) {
         const int cell = CellOfPass(pass);
         RenderPass(cell % kBlockSize, cell / kBlockSize);
         screen.Update();

@@ -4,6 +4,7 @@
 // SDL interposer (inject/sdl_interposer.c) is linked ahead of SDL, so the
 // real SDL runs and only the chosen call fails.
 #include "csdl.h"
+#include "support/dummy_video_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +14,14 @@
 namespace {
 
 // A hidden window of SDL's dummy driver with its software renderer: no display needed.
-class CheckedCall : public ::testing::Test
+class CheckedCall : public DummyVideoFixture
 {
 protected:
     void SetUp() override
     {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("test", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        ASSERT_NE(renderer_, nullptr) << SDL_GetError();
-    }
-    void TearDown() override
-    {
-        if (renderer_ != nullptr)
-            SDL_DestroyRenderer(renderer_);
-        if (window_ != nullptr)
-            SDL_DestroyWindow(window_);
-        SDL_Quit();
+        ASSERT_NO_FATAL_FAILURE(DummyVideoFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(64, 64));
+        ASSERT_NO_FATAL_FAILURE(OpenSoftwareRenderer());
     }
 
     // In the death test's child: `function` fails on its next call, and the
@@ -42,9 +32,6 @@ protected:
         setenv("CORVELLASYNE_FAIL_CALL", "1", 1);
         dup2(STDERR_FILENO, STDOUT_FILENO);
     }
-
-    SDL_Window *window_ = nullptr;
-    SDL_Renderer *renderer_ = nullptr;
 };
 
 TEST_F(CheckedCall, SetRenderDrawColorPassesOnWhatSdlSaysAndFailsWithItsOwnName)

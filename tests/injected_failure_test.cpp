@@ -4,10 +4,14 @@
 // chosen call with a text of its own and counts what the program called
 // before and after.
 #include "support/call_counts.h"
+#include "support/case_name.h"
 #include "support/program_in_x_server.h"
+#include "support/temporary_path.h"
+#include "support/wait_until.h"
 #include "support/xproxy.h"
 
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -34,12 +38,6 @@ std::string InjectedText(const std::string &function, long call)
 class WithFailureInjected : public ProgramInXServer
 {
 protected:
-    void TearDown() override
-    {
-        ProgramInXServer::TearDown();
-        RemoveFolder(folder_);
-    }
-
     // A run of the program with `function` failing on its `call`th call,
     // standard error in a file of its own, and no wait for a window: most
     // runs end before they have one.
@@ -60,11 +58,13 @@ protected:
     }
     void Arm() { std::ofstream(armedPath_).put('\n'); }
 
-    // The counts and the file that arms the failure, which must not exist
-    // before Arm(): in a folder of the test's own.
-    const std::string folder_ = NewTemporaryFolder("failure");
-    const std::string countsPath_ = folder_ + "/counts";
-    const std::string armedPath_ = folder_ + "/armed";
+    // The counts, where standard output led at the failure, and the file
+    // that arms the failure, which must not exist before Arm(): in a folder
+    // of the test's own.
+    const TemporaryPath folder_{"failure", TemporaryPath::Kind::Folder};
+    const std::string countsPath_ = folder_.Path() + "/counts";
+    const std::string outputTargetPath_ = folder_.Path() + "/output-target";
+    const std::string armedPath_ = folder_.Path() + "/armed";
 };
 
 class EveryCheckedCall : public WithFailureInjected,
@@ -75,7 +75,7 @@ class EveryCheckedCall : public WithFailureInjected,
 TEST_P(EveryCheckedCall, FailsWithOneLineAndStatusOneAndNothingAfter)
 {
     const InjectedFailure &failure = GetParam();
-    ASSERT_FALSE(folder_.empty()) << "no folder for the counts";
+    ASSERT_FALSE(folder_.Path().empty()) << "no folder for the counts";
     RunOptions run = Failing(failure.function, failure.call);
     if (failure.afterExposure) {
         ArmedLater(run);
@@ -131,34 +131,106 @@ INSTANTIATE_TEST_SUITE_P(
         InjectedFailure{"RenderCopyLastPass", "SDL_RenderCopy", kPassCount, "CSDL::RenderCopy",
                         false},
         InjectedFailure{"RenderCopyRepaint", "SDL_RenderCopy", 1, "CSDL::RenderCopy", true}),
-    [](const ::testing::TestParamInfo<InjectedFailure> &info) { return info.param.name; });
+    CaseName());
 
-using StandardOutput = WithFailureInjected;
+// A session bus of the test's own: dbus-daemon on a socket in a folder of
+// its own, ended with the test.
+class SessionBus
+{
+public:
+    static constexpr PackagedProgram kProgram{"dbus-daemon", "dbus-daemon"};
 
-// Started with `>&-`, the program must not let its X connection take the
-// number of standard output: the failure line would be sent to the display.
+    SessionBus()
+    {
+        daemon_ = std::make_unique<ChildProcess>(
+            kProgram.name,
+            std::vector<std::string>{"--session", "--nofork", "--nopidfile",
+                                     "--address=unix:path=" + folder_.Path() + "/bus",
+                                     "--print-address=1"},
+            std::vector<EnvironmentChange>{}, ChildOptions(ChildErrors::JoinOutput));
+        // It prints its address, and a newline, once it takes connections.
+        started_ = WaitUntil(
+            [this] {
+                const std::string said = daemon_->Output();
+                const std::size_t end = said.find('\n');
+                if (end != std::string::npos)
+                    address_ = said.substr(0, end);
+                return !address_.empty() || !daemon_->Running();
+            },
+            kServerDeadline, "dbus-daemon's address");
+    }
+
+    // For DBUS_SESSION_BUS_ADDRESS; empty if dbus-daemon did not start.
+    const std::string &Address() const { return address_; }
+    // Why it did not start.
+    std::string Failure() const { return started_.Failure() + "\n" + daemon_->Output(); }
+
+private:
+    const TemporaryPath folder_{"bus", TemporaryPath::Kind::Folder};
+    std::unique_ptr<ChildProcess> daemon_;
+    Waited started_;
+    std::string address_;
+};
+
+class StandardOutput : public WithFailureInjected
+{
+protected:
+    StandardOutput() { Needs({SessionBus::kProgram}); }
+
+    // The program started with `>&-` on the recording display, in front of
+    // the test's X server, and `bus` in its environment; SDL_CreateWindow
+    // fails, and the failure line must go nowhere: standard output leads to
+    // /dev/null, or is still closed, when it is printed, and the X server
+    // never sees it.
+    void ExpectTheLineGoesNowhere(const std::string &what,
+                                  const std::vector<EnvironmentChange> &bus)
+    {
+        XRecordingProxy proxy(server_->Display());
+        ASSERT_FALSE(proxy.Display().empty()) << "no port for the recording display";
+        // SDL_Init has opened its connections by the time the window is asked for.
+        RunOptions run = Failing("SDL_CreateWindow", 1);
+        run.streams.closeOutput = true;
+        run.environment.push_back({"DISPLAY", proxy.Display()});
+        run.environment.push_back({"CORVELLASYNE_OUTPUT_TARGET", outputTargetPath_});
+        run.environment.insert(run.environment.end(), bus.begin(), bus.end());
+        ASSERT_NO_FATAL_FAILURE(Start(run));
+
+        ASSERT_NO_FATAL_FAILURE(ExpectFailureExit(what));
+        EXPECT_EQ(program_->Errors(), "") << what;
+        EXPECT_EQ(ReadCounts(countsPath_)["failed"]["SDL_CreateWindow"], 1) << what;
+        const std::string written = ReadWholeFile(outputTargetPath_);
+        const std::string target = written.substr(0, written.find('\n'));
+        EXPECT_TRUE(target == "/dev/null" || target == "closed")
+            << what << " standard output led to " << target
+            << " at the failure: a connection took its number, and the line went there";
+        const std::string sent = proxy.Received();
+        EXPECT_FALSE(sent.empty()) << what << " the program never reached the X server";
+        EXPECT_EQ(sent.find("Error in"), std::string::npos)
+            << what << " the failure line went to the display";
+
+        XSession another(server_->Display());
+        ASSERT_TRUE(another.Connected()) << what << " the X server no longer serves";
+        EXPECT_EQ(another.FindProgramWindow(), static_cast<Window>(None)) << what;
+    }
+};
+
+// Started with `>&-`, the program must not let a connection it opens take
+// the number of standard output: the failure line would be sent there. SDL
+// connects to a session bus first where there is one, and where there is
+// none and dbus-launch is installed (dbus-x11) it starts one for the
+// display; then the X connection follows.
 TEST_F(StandardOutput, ClosedKeepsTheFailureLineOutOfTheXConnection)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    XRecordingProxy proxy(server_->Display());
-    ASSERT_FALSE(proxy.Display().empty()) << "no port for the recording display";
-    // SDL_Init has opened the connection by the time the window is asked for.
-    RunOptions run = Failing("SDL_CreateWindow", 1);
-    run.streams.closeOutput = true;
-    run.environment.push_back({"DISPLAY", proxy.Display()});
-    ASSERT_NO_FATAL_FAILURE(Start(run));
+    // No bus to be found: neither in the environment nor in a runtime folder.
+    const TemporaryPath runtime("runtime", TemporaryPath::Kind::Folder);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectTheLineGoesNowhere("without a session bus:", {{"DBUS_SESSION_BUS_ADDRESS", "", true},
+                                                            {"XDG_RUNTIME_DIR", runtime.Path()}}));
 
-    ASSERT_NO_FATAL_FAILURE(ExpectFailureExit());
-    EXPECT_EQ(program_->Errors(), "");
-    EXPECT_EQ(ReadCounts(countsPath_)["failed"]["SDL_CreateWindow"], 1);
-    const std::string sent = proxy.Received();
-    EXPECT_FALSE(sent.empty()) << "the program never reached the X server";
-    EXPECT_EQ(sent.find("Error in"), std::string::npos) << "the failure line went to the display";
-
-    XSession another(server_->Display());
-    ASSERT_TRUE(another.Connected()) << "the X server no longer serves";
-    EXPECT_EQ(another.FindWindow(kWindowTitle, kWindowWidth, kWindowHeight),
-              static_cast<Window>(None));
+    const SessionBus bus;
+    ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon did not start: " << bus.Failure();
+    ExpectTheLineGoesNowhere("on a session bus:", {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}});
 }
 
 TEST_F(StandardOutput, FullStillEndsWithStatusOne)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // From a pixel to its point, its iteration count and its colour.
 #include "main.h"
+#include "support/case_name.h"
 #include "support/colour.h"
 #include "support/known_pixels.h"
 #include "support/program_passes.h"
@@ -111,9 +112,7 @@ TEST_P(BothMappings, KnownPixelsGetTheirColours)
 INSTANTIATE_TEST_SUITE_P(PixelToPoint, BothMappings,
                          ::testing::Values(MappingPath{"Extended", PixelToPointExtended},
                                            MappingPath{"Portable", PixelToPointPortable}),
-                         [](const ::testing::TestParamInfo<MappingPath> &info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName());
 
 TEST(IterationCount, StopsOnlyBeyondTheBound)
 {

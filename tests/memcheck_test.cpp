@@ -4,8 +4,6 @@
 // sanitizers/valgrind.supp; anything left is the program's own.
 #include "support/program_in_x_server.h"
 
-#include <unistd.h>
-
 #include <regex>
 #include <thread>
 
@@ -15,6 +13,16 @@ class MemoryCheck : public ProgramInXServer
 {
 protected:
     MemoryCheck() { Needs({{"valgrind", "valgrind"}}); }
+    void TearDown() override
+    {
+        ProgramInXServer::TearDown();
+        if (HasFailure())
+            log_.Keep();
+    }
+
+    // valgrind's log, kept where it is when the test fails, for a look at
+    // the whole report.
+    TemporaryPath log_{"memcheck"};
 };
 
 TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
@@ -27,8 +35,7 @@ TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
     // release this test is about. Slowed down as it is, that look takes
     // well under these seconds.
     constexpr std::chrono::seconds kLastLook(5);
-    // Kept where it is when the test fails, for a look at the whole report.
-    const std::string log = NewTemporaryFile("memcheck");
+    const std::string &log = log_.Path();
     ASSERT_FALSE(log.empty()) << "no file for valgrind's log";
     // Every block still in use at exit is listed, so a pixel buffer that
     // was not freed shows as 1,228,800 bytes (640 x 480 x 4) even when a
@@ -60,8 +67,6 @@ TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
     EXPECT_EQ(report.find("1,228,800 bytes in 1 blocks"), std::string::npos)
         << "the pixel buffer was not freed:\n"
         << report;
-    if (!HasFailure())
-        unlink(log.c_str());
 }
 
 }  // namespace

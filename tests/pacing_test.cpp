@@ -5,8 +5,7 @@
 // the passes at least so far apart, the looks at most so many.
 #include "support/call_counts.h"
 #include "support/program_in_x_server.h"
-
-#include <unistd.h>
+#include "support/wait_until.h"
 
 #include <thread>
 
@@ -23,16 +22,11 @@ protected:
     {
         RunOptions run;
         run.preload = CORVELLASYNE_SDL_INTERPOSER;
-        run.environment = {{"CORVELLASYNE_CALL_COUNTS", countsPath_}};
+        run.environment = {{"CORVELLASYNE_CALL_COUNTS", counts_.Path()}};
         return run;
     }
-    void TearDown() override
-    {
-        ProgramInXServer::TearDown();
-        unlink(countsPath_.c_str());
-    }
 
-    const std::string countsPath_ = NewTemporaryFile("counts");
+    const TemporaryPath counts_{"counts"};
 };
 
 TEST_F(Pacing, PassesComeAtLeastAPauseApart)
@@ -45,13 +39,17 @@ TEST_F(Pacing, PassesComeAtLeastAPauseApart)
     Capture frame;
     Clock::time_point before;
     int early = 0;
-    const auto end = Clock::now() + kPictureDeadline;
-    do {
-        before = Clock::now();
-        ASSERT_TRUE(x_->Grab(window_, frame)) << "the window went away";
-        early = PassesShown(frame);
-    } while (early < 1 && before < end);
-    ASSERT_GE(early, 1) << "no pass was ever shown";
+    bool gone = false;
+    const Waited shown = WaitUntil(
+        [&] {
+            before = Clock::now();
+            gone = !x_->Grab(window_, frame);
+            early = gone ? -1 : PassesShown(frame);
+            return gone || early >= 1;
+        },
+        kPictureDeadline, "a frame with a pass shown", kNoPause);
+    ASSERT_FALSE(gone) << "the window went away";
+    ASSERT_TRUE(shown) << shown;
     ASSERT_LT(early, kPassCount - 1) << "the refinement was over before the test could look";
     ASSERT_TRUE(WaitForFinishedPicture()) << "the picture was never finished";
     const auto finished = Clock::now();
@@ -82,7 +80,7 @@ TEST_F(Pacing, WhileWaitingItLooksAtTheQueueOncePerPause)
     // look that was under way, and a look without a pause is still many
     // times more.
     constexpr long kSlack = 3;
-    const long looks = ReadCounts(countsPath_)["exited"]["SDL_PollEvent"];
+    const long looks = ReadCounts(counts_.Path())["exited"]["SDL_PollEvent"];
     const long most = kPassCount + static_cast<long>(waited / kTurn) + kSlack;
     EXPECT_GE(looks, kPassCount) << "fewer looks at the queue than passes";
     EXPECT_LE(looks, most) << "the program looked at the queue " << looks << " times in "

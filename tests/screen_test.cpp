@@ -3,6 +3,7 @@
 // in a window of SDL's "dummy" video driver: no display needed.
 #include "screen.h"
 #include "support/colour.h"
+#include "support/dummy_video_fixture.h"
 #include "support/program_window.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -46,26 +48,26 @@ TEST(CColor, PackedValueIsAlphaRedGreenBlueFromTheTop)
 
 // The global screen, set up on a software renderer instead of through Init,
 // which insists on an accelerated one. Close releases it again.
-class SoftwareScreen : public ::testing::Test
+class SoftwareScreen : public DummyVideoFixture
 {
 protected:
     void SetUp() override
     {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_NO_FATAL_FAILURE(DummyVideoFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(kWindowWidth, kWindowHeight));
+        ASSERT_NO_FATAL_FAILURE(OpenSoftwareRenderer());
+        // The screen's from now on: its Close destroys them.
         screen.width = kWindowWidth;
         screen.height = kWindowHeight;
-        screen.window =
-            SDL_CreateWindow("test", 0, 0, kWindowWidth, kWindowHeight, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(screen.window, nullptr) << SDL_GetError();
-        screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
-        ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
+        screen.window = std::exchange(window_, nullptr);
+        screen.renderer = std::exchange(renderer_, nullptr);
     }
     void TearDown() override
     {
         if (screen.renderer != nullptr)
             screen.Close();
         EXPECT_EQ(screen.pixels, nullptr);
+        DummyVideoFixture::TearDown();
     }
 
     // What the window shows at (x, y): read back in a format defined byte by

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The built program started where SDL cannot open its window (no display, no
 // accelerated renderer): one line on standard output, status 1.
+#include "support/case_name.h"
 #include "support/deadlines.h"
 #include "support/process.h"
 #include "support/program_under_test.h"
@@ -40,17 +41,17 @@ TEST_P(FailingStart, PrintsOneErrorLineAndExitsWithOne)
     EXPECT_EQ(output.back(), '\n');
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Binary, FailingStart,
-    ::testing::Values(
-        // SDL's dummy video driver offers no accelerated renderer.
-        FailureCase{"NoAcceleratedRenderer",
-                    {{"SDL_VIDEODRIVER", "dummy"}},
-                    "Error in CSDL::CreateRenderer : "},
-        // An X display that nobody serves: SDL cannot even start its video.
-        FailureCase{"NoDisplay",
-                    {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", "/nonexistent/corvellasyne:0"}},
-                    "Error in CSDL::Init : "}),
-    [](const ::testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Binary, FailingStart,
+                         ::testing::Values(
+                             // SDL's dummy video driver offers no accelerated renderer.
+                             FailureCase{"NoAcceleratedRenderer",
+                                         {{"SDL_VIDEODRIVER", "dummy"}},
+                                         "Error in CSDL::CreateRenderer : "},
+                             // An X display that nobody serves: SDL cannot even start its video.
+                             FailureCase{"NoDisplay",
+                                         {{"SDL_VIDEODRIVER", "x11"},
+                                          {"DISPLAY", "/nonexistent/corvellasyne:0"}},
+                                         "Error in CSDL::Init : "}),
+                         CaseName());
 
 }  // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 /* Stands between the program and SDL, to watch the program's SDL calls:
  * counts them, notes when the first picture was presented, and makes one
- * chosen call fail for real.
+ * chosen call fail for real, noting where standard output then leads.
  *
  * Preloaded (LD_PRELOAD) into the built program, this library stands in
  * front of SDL for the functions below. Every call is counted and then
@@ -26,6 +26,13 @@
  * after the failing call ("failed" lines) and again when the process exits
  * ("exited" lines): a test compares the two to see what the program called
  * after the failure.
+ *
+ *   CORVELLASYNE_OUTPUT_TARGET=path
+ *
+ * names a file that receives, right after the failing call, what the
+ * program's standard output then leads to, as /proc/self/fd/1 names it
+ * ("/dev/null", "socket:[N]"), or "closed": where the failure line that the
+ * program prints next goes.
  *
  *   CORVELLASYNE_FIRST_PRESENT=path
  *
@@ -80,6 +87,23 @@ static void WriteCounts(const char *moment)
     fclose(file);
 }
 
+static void WriteOutputTarget(void)
+{
+    const char *path = getenv("CORVELLASYNE_OUTPUT_TARGET");
+    if (path == NULL)
+        return;
+    /* Read before the file is opened, which may take a closed number. */
+    char target[256];
+    const ssize_t length = readlink("/proc/self/fd/1", target, sizeof target - 1);
+    if (length >= 0)
+        target[length] = '\0';
+    FILE *file = fopen(path, "w");
+    if (file == NULL)
+        return;
+    fprintf(file, "%s\n", length >= 0 ? target : "closed");
+    fclose(file);
+}
+
 /* Counts the call; true when it is the one to fail, with SDL's error set. */
 static int Fails(enum Function function)
 {
@@ -98,6 +122,7 @@ static int Fails(enum Function function)
     SDL_SetError("injected failure of %s, call %ld", names[function], calls[function]);
     failed = 1;
     WriteCounts("failed");
+    WriteOutputTarget();
     return 1;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/process.h"
 
+#include "support/wait_until.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -12,10 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -24,20 +24,10 @@ constexpr std::chrono::milliseconds kReapAgain(5);
 // How long a child asked to end (SIGTERM) has before it is killed.
 constexpr std::chrono::seconds kStopDeadline(5);
 
-// $TMPDIR/corvellasyne-<stem>-XXXXXX, as mkstemp and mkdtemp take it.
-std::vector<char> TemporaryPattern(const std::string &stem)
-{
-    const char *dir = std::getenv("TMPDIR");
-    const std::string pattern =
-        std::string(dir != nullptr ? dir : "/tmp") + "/corvellasyne-" + stem + "-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    return name;
-}
-
 // A test run from a shell's `&` or under a runner that ignores or blocks
-// signals passes that on; SDL leaves an ignored SIGINT alone, so the child
-// must start as a program started from a terminal does.
+// signals would pass that on to every child: a blocked SIGTERM never reaches
+// the program, and a server that ignores it outlives Stop()'s request. Each
+// child starts as a program started from a terminal does.
 void DefaultSignalDispositions()
 {
     for (int signal = 1; signal < NSIG; ++signal)
@@ -95,9 +85,9 @@ void Redirect(const std::string &path, int flags, int fd)
 ChildProcess::ChildProcess(const std::string &path, const std::vector<std::string> &arguments,
                            const std::vector<EnvironmentChange> &environment,
                            const ChildOptions &options)
-    : outputPath_(NewTemporaryFile("out")),
-      errorsPath_(options.errors == ChildErrors::OwnFile ? NewTemporaryFile("errors") : "")
 {
+    if (options.errors == ChildErrors::OwnFile)
+        errors_.emplace("errors");
     Start(path, arguments, environment, options);
 }
 
@@ -108,15 +98,13 @@ void ChildProcess::Start(const std::string &path, const std::vector<std::string>
     // The child needs its output files before it starts.
     pid_ = fork();
     if (pid_ == 0)
-        ExecChild(path, arguments, environment, options, outputPath_, errorsPath_);
+        ExecChild(path, arguments, environment, options, output_.Path(),
+                  errors_ ? errors_->Path() : std::string());
 }
 
 ChildProcess::~ChildProcess()
 {
     Stop();
-    unlink(outputPath_.c_str());
-    if (!errorsPath_.empty())
-        unlink(errorsPath_.c_str());
 }
 
 bool ChildProcess::Reap(bool block)
@@ -142,13 +130,8 @@ bool ChildProcess::Running()
 
 bool ChildProcess::WaitForExit(std::chrono::milliseconds deadline)
 {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!Reap(false)) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(kReapAgain);
-    }
-    return true;
+    return static_cast<bool>(
+        WaitUntil([this] { return Reap(false); }, deadline, "the child to end", kReapAgain));
 }
 
 void ChildProcess::Stop()
@@ -164,12 +147,12 @@ void ChildProcess::Stop()
 
 std::string ChildProcess::Output() const
 {
-    return ReadWholeFile(outputPath_);
+    return ReadWholeFile(output_.Path());
 }
 
 std::string ChildProcess::Errors() const
 {
-    return errorsPath_.empty() ? std::string() : ReadWholeFile(errorsPath_);
+    return errors_ ? ReadWholeFile(errors_->Path()) : std::string();
 }
 
 bool Installed(const PackagedProgram &program)
@@ -212,30 +195,6 @@ int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
     if (output != nullptr)
         *output = command.Output();
     return ended ? command.ExitStatus() : -1;
-}
-
-std::string NewTemporaryFile(const std::string &stem)
-{
-    std::vector<char> name = TemporaryPattern(stem);
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        return {};
-    close(fd);
-    return std::string(name.data());
-}
-
-std::string NewTemporaryFolder(const std::string &stem)
-{
-    std::vector<char> name = TemporaryPattern(stem);
-    return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
-}
-
-void RemoveFolder(const std::string &folder)
-{
-    if (!folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
 }
 
 std::string ReadWholeFile(const std::string &path)

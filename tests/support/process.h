@@ -9,9 +9,12 @@
 #ifndef CORVELLASYNE_TESTS_PROCESS_H
 #define CORVELLASYNE_TESTS_PROCESS_H
 
+#include "support/temporary_path.h"
+
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,8 +97,8 @@ private:
     bool ended_ = false;
     int exitStatus_ = -1;
     int signal_ = 0;
-    std::string outputPath_;
-    std::string errorsPath_;
+    const TemporaryPath output_{"out"};
+    std::optional<TemporaryPath> errors_;
 };
 
 // Runs a command to its end, at most `deadline`; its exit status, or -1 if
@@ -104,14 +107,6 @@ int RunToEnd(const std::string &path, const std::vector<std::string> &arguments,
              const std::vector<EnvironmentChange> &environment,
              std::chrono::milliseconds deadline = std::chrono::seconds(30),
              std::string *output = nullptr);
-
-// A new file, or a folder only its owner may enter (as a Wayland runtime
-// folder must be), under $TMPDIR or /tmp and named after `stem`; its path,
-// or empty if it could not be made.
-std::string NewTemporaryFile(const std::string &stem);
-std::string NewTemporaryFolder(const std::string &stem);
-// Removes such a folder and all in it; nothing if `folder` is empty.
-void RemoveFolder(const std::string &folder);
 
 // The whole contents of a file; empty if it cannot be read.
 std::string ReadWholeFile(const std::string &path);

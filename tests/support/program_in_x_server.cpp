@@ -4,6 +4,7 @@
 #include "support/colour.h"
 #include "support/known_pixels.h"
 #include "support/picture_on_screen.h"
+#include "support/wait_until.h"
 
 #include <algorithm>
 #include <thread>
@@ -83,7 +84,7 @@ RunOptions ProgramInXServer::ErrorsApart()
 
 bool ProgramInXServer::WaitForWindow(std::chrono::milliseconds deadline)
 {
-    window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, deadline);
+    window_ = x_->WaitForProgramWindow(deadline);
     return window_ != None;
 }
 
@@ -149,21 +150,21 @@ bool ProgramInXServer::WaitForPictureRestored(Capture &last)
 
 bool ProgramInXServer::WaitForPictureOnScreen(std::chrono::seconds deadline, int *x, int *y)
 {
-    const auto end = std::chrono::steady_clock::now() + deadline;
     Capture shown;
     int left = 0;
     int top = 0;
-    while (std::chrono::steady_clock::now() < end && program_->Running()) {
-        if (x_->GrabScreen(shown) && FindFinishedPicture(shown, left, top)) {
-            if (x != nullptr)
-                *x = left;
-            if (y != nullptr)
-                *y = top;
-            return true;
-        }
-        std::this_thread::sleep_for(kPacedLook);
-    }
-    return false;
+    bool found = false;
+    WaitUntil(
+        [&] {
+            found = x_->GrabScreen(shown) && FindFinishedPicture(shown, left, top);
+            return found || !program_->Running();
+        },
+        deadline, "the finished picture on the screen", kPacedLook);
+    if (found && x != nullptr)
+        *x = left;
+    if (found && y != nullptr)
+        *y = top;
+    return found;
 }
 
 void ProgramInXServer::CoverTheWindowForAMoment()

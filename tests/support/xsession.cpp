@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "support/xsession.h"
 
-#include "support/deadlines.h"
+#include "support/program_window.h"
+#include "support/wait_until.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include <thread>
 #include <vector>
 
 namespace {
@@ -101,20 +101,28 @@ Window XSession::FindWindow(const std::string &title, int width, int height)
     return window;
 }
 
-Window XSession::WaitForWindow(const std::string &title, int width, int height,
-                               std::chrono::milliseconds deadline)
+Window XSession::FindProgramWindow()
+{
+    return FindWindow(kWindowTitle, kWindowWidth, kWindowHeight);
+}
+
+Window XSession::WaitForProgramWindow(std::chrono::milliseconds deadline)
 {
     constexpr auto kSettle = std::chrono::milliseconds(100);
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    Window previous = None;
-    while (std::chrono::steady_clock::now() < end) {
-        Window window = FindWindow(title, width, height);
-        if (window != None && window == previous)
-            return window;
-        previous = window;
-        std::this_thread::sleep_for(window == None ? kLookAgain : kSettle);
-    }
-    return None;
+    using Clock = std::chrono::steady_clock;
+    Window window = None;
+    Clock::time_point since;
+    const bool settled = static_cast<bool>(WaitUntil(
+        [&] {
+            const Window found = FindProgramWindow();
+            if (found != window) {
+                window = found;
+                since = Clock::now();
+            }
+            return window != None && Clock::now() - since >= kSettle;
+        },
+        deadline, "the program's window"));
+    return settled ? window : None;
 }
 
 bool XSession::Grab(Window window, Capture &capture)

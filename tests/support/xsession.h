@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The test's own X client: it finds the program's window and looks at it
-// and talks to it the way a desktop does.
+// and talks to it the way a desktop does. The tests, the tools and the
+// benchmark find the program's window here and nowhere else.
 #ifndef CORVELLASYNE_TESTS_XSESSION_H
 #define CORVELLASYNE_TESTS_XSESSION_H
 
@@ -22,12 +23,15 @@ public:
 
     bool Connected() const { return display_ != nullptr; }
 
-    // The viewable top-level window with this title and size, or None.
+    // The program's window (program_window.h: its title and size) where it
+    // is viewable, or None.
+    Window FindProgramWindow();
+    // Waits until that window exists and has stayed the same window for a
+    // moment (a renderer may replace the first window it was given); None
+    // if it never did within `deadline`.
+    Window WaitForProgramWindow(std::chrono::milliseconds deadline);
+    // The viewable window with this title and size, or None.
     Window FindWindow(const std::string &title, int width, int height);
-    // Waits until such a window exists and has stayed the same window for a
-    // moment (a renderer may replace the first window it was given).
-    Window WaitForWindow(const std::string &title, int width, int height,
-                         std::chrono::milliseconds deadline);
 
     // Reads the window's contents; false if the window is gone.
     bool Grab(Window window, Capture &capture);

@@ -2,6 +2,7 @@
 #include "support/xvfb_server.h"
 
 #include "support/deadlines.h"
+#include "support/wait_until.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -31,25 +32,28 @@ XvfbServer::XvfbServer()
     close(fds[1]);
 
     // Xvfb writes the number of the display it chose, and a newline, once it
-    // accepts connections.
-    const auto end = std::chrono::steady_clock::now() + kServerDeadline;
+    // accepts connections; its end closes the pipe first if it fails.
     std::string number;
-    pollfd ready{fds[0], POLLIN, 0};
-    while (std::chrono::steady_clock::now() < end) {
-        if (poll(&ready, 1, 100) <= 0)
-            continue;
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1)
-            break;
-        if (c == '\n') {
-            display_ = ":" + number;
-            break;
-        }
-        number += c;
-    }
+    bool closed = false;
+    const Waited told = WaitUntil(
+        [&] {
+            pollfd ready{fds[0], POLLIN, 0};
+            char c = 0;
+            while (display_.empty() && !closed && poll(&ready, 1, 0) > 0) {
+                if (read(fds[0], &c, 1) != 1)
+                    closed = true;
+                else if (c == '\n')
+                    display_ = ":" + number;
+                else
+                    number += c;
+            }
+            return !display_.empty() || closed;
+        },
+        kServerDeadline, "Xvfb's display number");
     close(fds[0]);
     if (display_.empty())
-        std::fprintf(stderr, "Xvfb did not start:\n%s\n", process_->Output().c_str());
+        std::fprintf(stderr, "Xvfb did not start (%s):\n%s\n",
+                     told ? "it ended" : told.Failure().c_str(), process_->Output().c_str());
 }
 
 void XvfbServer::Kill()

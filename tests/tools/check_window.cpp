@@ -20,6 +20,7 @@
 #include "support/frame_progress.h"
 #include "support/known_pixels.h"
 #include "support/process.h"
+#include "support/wait_until.h"
 #include "support/watch.h"
 #include "support/xsession.h"
 
@@ -32,7 +33,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -67,16 +67,11 @@ bool RunCloseCommand(const std::vector<std::string> &command, const std::string 
 
 bool WaitForEnd(pid_t pid)
 {
-    const auto end = std::chrono::steady_clock::now() + kExitDeadline;
-    while (ProcessRunning(pid)) {
-        if (std::chrono::steady_clock::now() >= end) {
-            std::fprintf(stderr, "the program was still running %lld s after the close request\n",
-                         static_cast<long long>(kExitDeadline.count()));
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    const Waited ended = WaitUntil([pid] { return !ProcessRunning(pid); }, kExitDeadline,
+                                   "the program to end after the close request");
+    if (!ended)
+        std::fprintf(stderr, "%s\n", ended.Failure().c_str());
+    return static_cast<bool>(ended);
 }
 
 bool CheckFinished(XSession &x, pid_t pid, const std::vector<std::string> &close,
