@@ -58,9 +58,10 @@ Description: Mandelbrot set refined in 64 ordered-dither passes
 EOF
 # The tests that read what a builder's environment changes (times, owners,
 # folders): the packages (the Debian package, the release tarball again, its
-# own tests) and the staged install; not this test again.
+# own tests) and the staged install; not this test again, nor the docs'
+# commands, which are a reader's, with CMake's own install folders.
 printf '%s\n' '#!/usr/bin/make -f' '%:' $'\tdh $@ --buildsystem=cmake' '' \
-    'override_dh_auto_test:' $'\tdh_auto_test -- "ARGS+=-L \'unit|package|install\' -E DebianStyleBuild"' \
+    'override_dh_auto_test:' $'\tdh_auto_test -- "ARGS+=-L \'unit|package|install\' -E \'DebianStyleBuild|DocsCommands\'"' \
     >"$tree/debian/rules"
 chmod 0755 "$tree/debian/rules"
 
