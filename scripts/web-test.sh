@@ -141,13 +141,16 @@ check_refinement() {
     local frames=$work/frames-$browser-${what// /-}
     rm -rf "$frames"
     mkdir -p "$frames"
-    if ! check_page "$browser" run "$url" "$frames" "$@"; then
+    if check_page "$browser" run "$url" "$frames" "$@"; then
+        pass "$browser, $what: finished, said so, and nothing amiss in the console ($(
+            sed -n 's/^drawn with //p' "$work/page.out"))"
+    else
         fail "$browser, $what: the page (see above)"
-        return
     fi
-    pass "$browser, $what: finished, said so, and nothing amiss in the console ($(
-        sed -n 's/^drawn with //p' "$work/page.out"))"
-    if "$check_frames" finished "$frames/finished.rgba"; then
+    # The canvas as far as the checker got.
+    if [ ! -f "$frames/finished.rgba" ]; then
+        fail "$browser, $what: no finished canvas"
+    elif "$check_frames" finished "$frames/finished.rgba"; then
         pass "$browser, $what: the finished canvas equals the native picture in every pixel"
     else
         fail "$browser, $what: the finished canvas"

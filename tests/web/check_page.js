@@ -44,6 +44,8 @@ const kPauseMs = 50;
 // Generous: a loaded two-core machine with a software WebGL, or none.
 const kLoadDeadlineMs = 120000;
 const kRunDeadlineMs = 300000;
+// Above every wait: a wait times out with its own message first.
+const kProtocolTimeoutMs = kRunDeadlineMs + 60000;
 // For what the browser does at once: a scroll, a listener called.
 const kReactDeadlineMs = 30000;
 // Wide enough for the canvas with the page's margins, one device pixel to
@@ -153,6 +155,7 @@ async function launchChromium(extraFlags) {
         ignoreDefaultArgs: true,
         args: [...flags, 'about:blank'],
         defaultViewport: kViewport,
+        protocolTimeout: kProtocolTimeoutMs,
     });
     return { browser, close: async () => {
         await browser.close();
@@ -168,6 +171,7 @@ async function launchFirefox() {
         executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
         headless: true,
         defaultViewport: kViewport,
+        protocolTimeout: kProtocolTimeoutMs,
         extraPrefsFirefox: {
             // No updates, studies or other requests of its own.
             'app.update.enabled': false,
@@ -179,8 +183,8 @@ async function launchFirefox() {
 
 // The browser BROWSER with a page on which whatever goes wrong is recorded
 // in `troubles`: a console error, an uncaught error, a request that fails
-// or is answered with an error. `watch` records the draws as well.
-async function open(name, { noWebGl = false, watch = false } = {}) {
+// or is answered with an error; its draws are watched.
+async function open(name, { noWebGl = false } = {}) {
     if (name !== 'chromium' && name !== 'firefox') {
         throw new Error(`no browser named ${name}`);
     }
@@ -207,9 +211,7 @@ async function open(name, { noWebGl = false, watch = false } = {}) {
                 troubles.push(`${response.url()} answered ${response.status()}`);
             }
         });
-        if (watch) {
-            await page.evaluateOnNewDocument(watchDraws);
-        }
+        await page.evaluateOnNewDocument(watchDraws);
         return { name, page, troubles, close };
     } catch (error) {
         await close();
@@ -239,10 +241,33 @@ async function capture(browser, clip) {
     return decodePng(Buffer.from(png));
 }
 
+// Waits until the page has drawn `count` times, polling every `pollMs`;
+// fails at once if the page says the program failed.
+async function waitForDraws(page, count, pollMs) {
+    await page.waitForFunction((wanted) => window.corvellasyneDraws.length >= wanted ||
+        document.getElementById('status')?.dataset.state === 'failed',
+    { timeout: kRunDeadlineMs, polling: pollMs }, count);
+    const drawn = await page.evaluate(() => window.corvellasyneDraws.length);
+    if (drawn < count) {
+        throw new Error(`${drawn} draws, then: ${await page.evaluate(
+            () => document.getElementById('status').textContent)}`);
+    }
+}
+
 // The status line's state and words once it says finished or failed.
 async function finalState(page, deadlineMs) {
-    await page.waitForFunction(() => ['finished', 'failed'].includes(
-        document.getElementById('status').dataset.state), { timeout: deadlineMs, polling: 50 });
+    if (!await page.evaluate(() => document.getElementById('status') !== null)) {
+        throw new Error('the page has no status line');
+    }
+    try {
+        await page.waitForFunction(() => ['finished', 'failed'].includes(
+            document.getElementById('status')?.dataset.state),
+        { timeout: deadlineMs, polling: 50 });
+    } catch (error) {
+        const words = await page.evaluate(() => document.getElementById('status')?.textContent);
+        throw new Error(`the status line says neither finished nor failed after ` +
+            `${deadlineMs / 1000} s: ${JSON.stringify(words)} (${error.message})`);
+    }
     return page.evaluate(() => {
         const status = document.getElementById('status');
         return { state: status.dataset.state, text: status.textContent };
@@ -270,8 +295,7 @@ async function run(browser, url, folder, option) {
     // Every frame the browser shows while the passes come in, from the
     // first: before it the canvas shows the page behind it.
     const end = Date.now() + kRunDeadlineMs;
-    await page.waitForFunction(() => window.corvellasyneDraws.length > 0,
-        { timeout: kRunDeadlineMs, polling: 10 });
+    await waitForDraws(page, 1, 10);
     const seen = new Set();
     let draws = 0;
     while (draws < kPasses) {
@@ -381,9 +405,7 @@ async function input(browser, url) {
     await page.setViewport({ width: kViewport.width, height: 300, deviceScaleFactor: 1 });
     await page.goto(url, { timeout: kLoadDeadlineMs });
     // SDL listens once the program has its window, before the first pass.
-    await page.waitForFunction(() => document.getElementById('status').dataset.state !== 'loading' &&
-        /pass|Finished/.test(document.getElementById('status').textContent),
-    { timeout: kRunDeadlineMs, polling: 50 });
+    await waitForDraws(page, 1, 50);
 
     const clip = await canvasClip(page);
     await page.mouse.move(clip.x + clip.width / 2, clip.y + 100);
@@ -451,10 +473,8 @@ async function screens(browser, url, folder) {
     // pixels is scaled to 1280 x 960.
     await page.setViewport({ ...kViewport, deviceScaleFactor: 2 });
     await page.goto(url, { timeout: kLoadDeadlineMs });
-    const result = await finalState(page, kRunDeadlineMs);
-    if (result.state !== 'finished') {
-        throw new Error(`at a device pixel ratio of 2 the page says: ${result.text}`);
-    }
+    await waitForDraws(page, kPasses, 50);
+    // The last pass is drawn; the browser shows it at its next frame.
     await sleep(1000);
     const frame = await capture(browser, await canvasClip(page));
     if (frame.width !== 2 * kWidth || frame.height !== 2 * kHeight) {
@@ -505,8 +525,7 @@ async function main() {
                     .join(' ')).join(' | '));
         process.exit(2);
     }
-    const browser = await open(name, { noWebGl: options.includes('no-webgl'),
-        watch: modeName === 'run' });
+    const browser = await open(name, { noWebGl: options.includes('no-webgl') });
     try {
         await mode.call(browser, ...given, ...options);
     } finally {
