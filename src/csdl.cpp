@@ -35,6 +35,11 @@ int CSDL::Init(Uint32 flags)
     // pass then takes 58 ms instead of 54. Delay below hands it over itself,
     // once a pass. Should the hint not take, the passes are only slower.
     static_cast<void>(SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0"));
+    // SDL listens for keys on the whole page by default and cancels what the
+    // browser would do with them (scrolling, moving the focus), though the
+    // program reacts to no key: it listens on the canvas instead, which never
+    // takes the focus, so that the keys are the page's.
+    static_cast<void>(SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas"));
 #endif
     int result = SDL_Init(flags);
     if (result != 0)

@@ -38,7 +38,14 @@ void CScreen::Init(const char *title, int width, int height)
     window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                               height, SDL_WINDOW_HIDDEN);
     // No vertical synchronisation: the program paces itself with its pauses.
+#if defined(__EMSCRIPTEN__)
+    // A browser may give no WebGL (switched off, a blocklisted GPU, a remote
+    // desktop): with no flags SDL tries its WebGL renderer first, then its
+    // software one, which draws the same pixels into the canvas.
+    renderer = sdl.CreateRenderer(window, -1, 0);
+#else
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+#endif
     windowSystem.Show(window);
 }
 

@@ -1,19 +1,34 @@
 // SPDX-License-Identifier: MIT
-// Opens the program's page in Debian's Chromium, headless, through
-// puppeteer-core, and records what the canvas shows (scripts/web-test.sh
-// compares it with this machine's picture):
+// Opens the program's page in a headless browser through puppeteer-core
+// (Debian's Chromium through its DevTools protocol, Debian's Firefox ESR
+// through WebDriver BiDi) and checks it, or records what the canvas shows
+// for scripts/web-test.sh to compare with this machine's picture:
 //
-//   node check_page.js run URL FOLDER
+//   node check_page.js BROWSER run URL FOLDER [no-webgl]
 //     the canvas as the browser shows it, as often as it can be captured
 //     until the 64th pass is drawn (FOLDER/refining-N.rgba, each a frame not
 //     seen before), then the finished canvas (FOLDER/finished.rgba): raw
 //     RGBA, 640 x 480, row by row; prints when the passes were drawn, from
-//     the page's start;
-//   node check_page.js nowebgl URL
-//     with WebGL withheld from the page, waits for the program to end and
-//     prints its exit status and the page's line of output.
+//     the page's start. The status line must say the picture is finished,
+//     and nothing may go wrong in the console or the network on the way.
+//     no-webgl: Chromium with WebGL withheld;
+//   node check_page.js BROWSER page URL
+//     what the page's HTML says before any script runs (the status line,
+//     a live region), the canvas's accessible name, and the icon;
+//   node check_page.js BROWSER state URL
+//     waits until the status line says finished or failed and prints that
+//     state and its words, one line each;
+//   node check_page.js BROWSER input URL
+//     in a window shorter than the page: the wheel over the canvas scrolls
+//     the page, and a key press reaches a listener on it, not cancelled;
+//   node check_page.js BROWSER screens URL FOLDER
+//     on a 360 x 640 phone the canvas fits its width with its shape kept; on
+//     a screen of two device pixels to a CSS pixel every pixel of the
+//     finished picture is a 2 x 2 block of one colour, the picture itself in
+//     FOLDER/finished.rgba.
 //
-// CHROMIUM names the browser (default /usr/bin/chromium). Exit status 0 when
+// BROWSER is chromium or firefox; CHROMIUM and FIREFOX name their programs
+// (default /usr/bin/chromium and /usr/bin/firefox-esr). Exit status 0 when
 // the page did what was asked, 1 with the reason otherwise.
 'use strict';
 const fs = require('fs');
@@ -26,28 +41,43 @@ const kWidth = 640;
 const kHeight = 480;
 const kPasses = 64;
 const kPauseMs = 50;
-// Generous: a loaded two-core machine with a software WebGL.
+// Generous: a loaded two-core machine with a software WebGL, or none.
 const kLoadDeadlineMs = 120000;
 const kRunDeadlineMs = 300000;
+// Above every wait: a wait times out with its own message first.
+const kProtocolTimeoutMs = kRunDeadlineMs + 60000;
+// For what the browser does at once: a scroll, a listener called.
+const kReactDeadlineMs = 30000;
+// Wide enough for the canvas with the page's margins, one device pixel to
+// a CSS pixel.
+const kViewport = { width: 800, height: 640, deviceScaleFactor: 1 };
 
 // The page's draws, timed from its start: each pass is shown by one draw of
-// the texture. Set up before the page's own scripts run; the drawing itself
-// is WebGL's own.
+// the texture with WebGL, by one putImageData with SDL's software renderer.
+// Set up before the page's own scripts run; the drawing itself is the
+// browser's own.
 function watchDraws() {
     window.corvellasyneDraws = [];
+    window.corvellasyneDrawnWith = [];
+    const watch = (context, name, kind) => {
+        const draw = context.prototype[name];
+        context.prototype[name] = function (...args) {
+            window.corvellasyneDraws.push(performance.now());
+            if (!window.corvellasyneDrawnWith.includes(kind)) {
+                window.corvellasyneDrawnWith.push(kind);
+            }
+            return draw.apply(this, args);
+        };
+    };
     for (const context of [WebGLRenderingContext, WebGL2RenderingContext]) {
-        for (const name of ['drawArrays', 'drawElements']) {
-            const draw = context.prototype[name];
-            context.prototype[name] = function (...args) {
-                window.corvellasyneDraws.push(performance.now());
-                return draw.apply(this, args);
-            };
-        }
+        watch(context, 'drawArrays', 'WebGL');
+        watch(context, 'drawElements', 'WebGL');
     }
+    watch(CanvasRenderingContext2D, 'putImageData', 'the software renderer');
 }
 
-// A PNG as Chromium writes its screenshots (8 bits per channel, RGB or RGBA,
-// not interlaced) into raw RGBA.
+// A PNG as the browsers write their screenshots (8 bits per channel, RGB or
+// RGBA, not interlaced) into raw RGBA.
 function decodePng(png) {
     let offset = 8;
     let width = 0;
@@ -109,7 +139,7 @@ function decodePng(png) {
     return { width, height, rgba };
 }
 
-async function launch(extraFlags) {
+async function launchChromium(extraFlags) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'corvellasyne-chromium-'));
     const flags = ['--headless', '--no-first-run', '--disable-background-networking',
         '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
@@ -124,15 +154,73 @@ async function launch(extraFlags) {
         headless: true,
         ignoreDefaultArgs: true,
         args: [...flags, 'about:blank'],
-        // Wide enough for the canvas with the page's margins, one device
-        // pixel to a CSS pixel.
-        defaultViewport: { width: 800, height: 640, deviceScaleFactor: 1 },
+        defaultViewport: kViewport,
+        protocolTimeout: kProtocolTimeoutMs,
     });
-    const close = async () => {
+    return { browser, close: async () => {
         await browser.close();
         fs.rmSync(profile, { recursive: true, force: true });
-    };
-    return { browser, close };
+    } };
+}
+
+// Firefox in a profile of puppeteer's making, removed when it closes.
+// Headless, it gives no WebGL: the page draws with SDL's software renderer.
+async function launchFirefox() {
+    const browser = await puppeteer.launch({
+        browser: 'firefox',
+        executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+        headless: true,
+        defaultViewport: kViewport,
+        protocolTimeout: kProtocolTimeoutMs,
+        extraPrefsFirefox: {
+            // No updates, studies or other requests of its own.
+            'app.update.enabled': false,
+            'network.captive-portal-service.enabled': false,
+        },
+    });
+    return { browser, close: () => browser.close() };
+}
+
+// The browser BROWSER with a page on which whatever goes wrong is recorded
+// in `troubles`: a console error, an uncaught error, a request that fails
+// or is answered with an error; its draws are watched.
+async function open(name, { noWebGl = false } = {}) {
+    if (name !== 'chromium' && name !== 'firefox') {
+        throw new Error(`no browser named ${name}`);
+    }
+    if (noWebGl && name !== 'chromium') {
+        throw new Error('WebGL is withheld by Chromium\'s switches alone');
+    }
+    const { browser, close } = name === 'chromium'
+        ? await launchChromium(noWebGl ? ['--disable-webgl', '--disable-webgl2'] : [])
+        : await launchFirefox();
+    try {
+        const page = (await browser.pages())[0];
+        const troubles = [];
+        page.on('console', (message) => {
+            console.error(`page: ${message.text()}`);
+            if (message.type() === 'error') {
+                troubles.push(`console error: ${message.text()}`);
+            }
+        });
+        page.on('pageerror', (error) => troubles.push(`page error: ${error.message}`));
+        page.on('requestfailed', (request) => troubles.push(
+            `request failed: ${request.url()} (${request.failure()?.errorText})`));
+        page.on('response', (response) => {
+            if (response.status() >= 400) {
+                troubles.push(`${response.url()} answered ${response.status()}`);
+            }
+        });
+        await page.evaluateOnNewDocument(watchDraws);
+        return { name, page, troubles, close };
+    } catch (error) {
+        await close();
+        throw error;
+    }
+}
+
+function sleep(ms) {
+    return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
 async function canvasClip(page) {
@@ -144,97 +232,304 @@ async function canvasClip(page) {
     });
 }
 
-async function capture(page, clip) {
-    const png = await page.screenshot({ clip: { x: clip.x, y: clip.y, width: clip.width,
-        height: clip.height }, type: 'png', optimizeForSpeed: true });
+async function capture(browser, clip) {
+    const png = await browser.page.screenshot({
+        clip: { x: clip.x, y: clip.y, width: clip.width, height: clip.height }, type: 'png',
+        // The DevTools protocol alone has this (a faster PNG).
+        ...(browser.name === 'chromium' ? { optimizeForSpeed: true } : {}),
+    });
     return decodePng(Buffer.from(png));
 }
 
-async function run(url, folder) {
-    const { browser, close } = await launch([]);
-    try {
-        const page = (await browser.pages())[0];
-        page.on('console', (message) => console.error(`page: ${message.text()}`));
-        page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
-        await page.evaluateOnNewDocument(watchDraws);
-        await page.goto(url, { timeout: kLoadDeadlineMs });
-        const title = await page.title();
-        const clip = await canvasClip(page);
-        console.log(`title "${title}", canvas ${clip.pixelWidth} x ${clip.pixelHeight} ` +
-            `shown at ${clip.width} x ${clip.height}`);
-        if (clip.pixelWidth !== kWidth || clip.pixelHeight !== kHeight ||
-            clip.width !== kWidth || clip.height !== kHeight) {
-            throw new Error('the canvas is not 640 x 480 at its natural size');
-        }
-
-        // Every frame the browser shows while the passes come in, from the
-        // first: before it the canvas shows the page behind it.
-        const end = Date.now() + kRunDeadlineMs;
-        await page.waitForFunction(() => window.corvellasyneDraws.length > 0,
-            { timeout: kRunDeadlineMs, polling: 10 });
-        const seen = new Set();
-        let draws = 0;
-        while (draws < kPasses) {
-            if (Date.now() > end) {
-                throw new Error(`${draws} passes drawn after ${kRunDeadlineMs / 1000} s`);
-            }
-            const frame = await capture(page, clip);
-            const key = frame.rgba.toString('base64');
-            if (!seen.has(key)) {
-                fs.writeFileSync(path.join(folder, `refining-${seen.size}.rgba`), frame.rgba);
-                seen.add(key);
-            }
-            draws = await page.evaluate(() => window.corvellasyneDraws.length);
-        }
-        // The last pass is drawn; the browser shows it at its next frame.
-        await new Promise((resolve) => setTimeout(resolve, 1000));
-        fs.writeFileSync(path.join(folder, 'finished.rgba'), (await capture(page, clip)).rgba);
-
-        const times = await page.evaluate(() => window.corvellasyneDraws);
-        const first = times[0];
-        const last = times[kPasses - 1];
-        console.log(`${seen.size} different frames captured during the refinement`);
-        const perPass = (last - first) / (kPasses - 1);
-        console.log(`${times.length} draws; first pass ${first.toFixed(0)} ms, last pass ` +
-            `${last.toFixed(0)} ms, ${perPass.toFixed(1)} ms per pass`);
-        // However fast the machine, every pass is followed by the pause.
-        if (perPass < kPauseMs) {
-            throw new Error(`the passes came faster than the ${kPauseMs} ms pause`);
-        }
-    } finally {
-        await close();
+// Waits until the page has drawn `count` times, polling every `pollMs`;
+// fails at once if the page says the program failed.
+async function waitForDraws(page, count, pollMs) {
+    await page.waitForFunction((wanted) => window.corvellasyneDraws.length >= wanted ||
+        document.getElementById('status')?.dataset.state === 'failed',
+    { timeout: kRunDeadlineMs, polling: pollMs }, count);
+    const drawn = await page.evaluate(() => window.corvellasyneDraws.length);
+    if (drawn < count) {
+        throw new Error(`${drawn} draws, then: ${await page.evaluate(
+            () => document.getElementById('status').textContent)}`);
     }
 }
 
-async function noWebGl(url) {
-    const { browser, close } = await launch(['--disable-webgl', '--disable-webgl2']);
+// The status line's state and words once it says finished or failed.
+async function finalState(page, deadlineMs) {
+    if (!await page.evaluate(() => document.getElementById('status') !== null)) {
+        throw new Error('the page has no status line');
+    }
     try {
-        const page = (await browser.pages())[0];
-        page.on('console', (message) => console.error(`page: ${message.text()}`));
-        await page.goto(url, { timeout: kLoadDeadlineMs });
-        await page.waitForFunction(
-            () => document.getElementById('output').dataset.exitStatus !== undefined,
-            { timeout: kLoadDeadlineMs });
-        const result = await page.evaluate(() => {
-            const output = document.getElementById('output');
-            return { status: output.dataset.exitStatus, text: output.textContent };
+        await page.waitForFunction(() => ['finished', 'failed'].includes(
+            document.getElementById('status')?.dataset.state),
+        { timeout: deadlineMs, polling: 50 });
+    } catch (error) {
+        const words = await page.evaluate(() => document.getElementById('status')?.textContent);
+        throw new Error(`the status line says neither finished nor failed after ` +
+            `${deadlineMs / 1000} s: ${JSON.stringify(words)} (${error.message})`);
+    }
+    return page.evaluate(() => {
+        const status = document.getElementById('status');
+        return { state: status.dataset.state, text: status.textContent };
+    });
+}
+
+function noTroubles(browser) {
+    if (browser.troubles.length > 0) {
+        throw new Error(`on the page: ${browser.troubles.join('; ')}`);
+    }
+}
+
+async function run(browser, url, folder, option) {
+    const { page } = browser;
+    await page.goto(url, { timeout: kLoadDeadlineMs });
+    const title = await page.title();
+    const clip = await canvasClip(page);
+    console.log(`title "${title}", canvas ${clip.pixelWidth} x ${clip.pixelHeight} ` +
+        `shown at ${clip.width} x ${clip.height}`);
+    if (clip.pixelWidth !== kWidth || clip.pixelHeight !== kHeight ||
+        clip.width !== kWidth || clip.height !== kHeight) {
+        throw new Error('the canvas is not 640 x 480 at its natural size');
+    }
+
+    // Every frame the browser shows while the passes come in, from the
+    // first: before it the canvas shows the page behind it.
+    const end = Date.now() + kRunDeadlineMs;
+    await waitForDraws(page, 1, 10);
+    const seen = new Set();
+    let draws = 0;
+    while (draws < kPasses) {
+        if (Date.now() > end) {
+            throw new Error(`${draws} passes drawn after ${kRunDeadlineMs / 1000} s`);
+        }
+        const frame = await capture(browser, clip);
+        const key = frame.rgba.toString('base64');
+        if (!seen.has(key)) {
+            fs.writeFileSync(path.join(folder, `refining-${seen.size}.rgba`), frame.rgba);
+            seen.add(key);
+        }
+        draws = await page.evaluate(() => window.corvellasyneDraws.length);
+    }
+    // The last pass is drawn; the browser shows it at its next frame.
+    await sleep(1000);
+    fs.writeFileSync(path.join(folder, 'finished.rgba'), (await capture(browser, clip)).rgba);
+
+    const times = await page.evaluate(() => window.corvellasyneDraws);
+    const first = times[0];
+    const last = times[kPasses - 1];
+    console.log(`${seen.size} different frames captured during the refinement`);
+    const perPass = (last - first) / (kPasses - 1);
+    console.log(`${times.length} draws; first pass ${first.toFixed(0)} ms, last pass ` +
+        `${last.toFixed(0)} ms, ${perPass.toFixed(1)} ms per pass`);
+    // However fast the machine, every pass is followed by the pause.
+    if (perPass < kPauseMs) {
+        throw new Error(`the passes came faster than the ${kPauseMs} ms pause`);
+    }
+    const drawnWith = await page.evaluate(() => window.corvellasyneDrawnWith);
+    console.log(`drawn with ${drawnWith.join(' and ')}`);
+    if (option === 'no-webgl' && drawnWith.includes('WebGL')) {
+        throw new Error('drawn with WebGL, which was withheld');
+    }
+    const { state, text } = await finalState(page, kReactDeadlineMs);
+    console.log(`status: ${text}`);
+    if (state !== 'finished') {
+        throw new Error(`the status line says ${state}, not finished`);
+    }
+    noTroubles(browser);
+}
+
+async function pageBeforeScripts(browser, url) {
+    const { page } = browser;
+    await page.goto(url, { timeout: kLoadDeadlineMs });
+    // The page's HTML as it arrives, parsed by the browser without running
+    // any of its scripts.
+    const before = await page.evaluate(async () => {
+        const html = await (await fetch(location.href)).text();
+        const status = new DOMParser().parseFromString(html, 'text/html')
+            .getElementById('status');
+        return status && { text: status.textContent, role: status.getAttribute('role'),
+            live: status.getAttribute('aria-live') };
+    });
+    if (!before || !before.text.startsWith('Loading')) {
+        throw new Error(`before any script the status line says ${JSON.stringify(before?.text)}`);
+    }
+    if (before.role !== 'status' || before.live !== 'polite') {
+        throw new Error(`the status line is not a live region (role ${before.role}, ` +
+            `aria-live ${before.live})`);
+    }
+    console.log(`before any script: "${before.text}", a live region`);
+
+    // The canvas's name as assistive technology gets it: Chromium's
+    // accessibility tree; Firefox's is not open to WebDriver BiDi, so its
+    // role and label as written.
+    let image;
+    if (browser.name === 'chromium') {
+        const canvas = await page.$('#canvas');
+        image = await page.accessibility.snapshot({ root: canvas, interestingOnly: false });
+    } else {
+        image = await page.evaluate(() => {
+            const canvas = document.getElementById('canvas');
+            return { role: canvas.getAttribute('role'), name: canvas.getAttribute('aria-label') };
         });
-        console.log(`status ${result.status}`);
-        process.stdout.write(result.text);
-    } finally {
-        await close();
     }
+    if (!image || !['img', 'image'].includes(image.role) || !/Mandelbrot/.test(image.name)) {
+        throw new Error(`the canvas is ${JSON.stringify(image)} to assistive technology`);
+    }
+    console.log(`the canvas: ${image.role} "${image.name}"`);
+
+    const icon = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel="icon"]');
+        if (!link) {
+            return null;
+        }
+        const response = await fetch(link.href);
+        return { status: response.status, type: response.headers.get('Content-Type') };
+    });
+    if (!icon || icon.status !== 200 || icon.type !== 'image/png') {
+        throw new Error(`the page's icon: ${JSON.stringify(icon)}`);
+    }
+    await finalState(browser.page, kRunDeadlineMs);
+    noTroubles(browser);
 }
+
+async function state(browser, url) {
+    await browser.page.goto(url, { timeout: kLoadDeadlineMs });
+    const result = await finalState(browser.page, kRunDeadlineMs);
+    console.log(result.state);
+    console.log(result.text);
+}
+
+async function input(browser, url) {
+    const { page } = browser;
+    // Shorter than the page: the page can scroll.
+    await page.setViewport({ width: kViewport.width, height: 300, deviceScaleFactor: 1 });
+    await page.goto(url, { timeout: kLoadDeadlineMs });
+    // SDL listens once the program has its window, before the first pass.
+    await waitForDraws(page, 1, 50);
+
+    const clip = await canvasClip(page);
+    await page.mouse.move(clip.x + clip.width / 2, clip.y + 100);
+    await page.mouse.wheel({ deltaY: 120 });
+    try {
+        await page.waitForFunction(() => window.scrollY > 0, { timeout: kReactDeadlineMs });
+    } catch {
+        throw new Error('the wheel over the canvas did not scroll the page');
+    }
+    console.log(`the wheel over the canvas scrolled the page by ${await page.evaluate(
+        () => window.scrollY)} pixels`);
+
+    // Listening after SDL has: its handler, were it on the page, would
+    // have cancelled the key first.
+    await page.evaluate(() => {
+        window.corvellasyneKeys = [];
+        window.addEventListener('keydown', (event) => {
+            window.corvellasyneKeys.push({ key: event.key, cancelled: event.defaultPrevented });
+        });
+    });
+    await page.keyboard.press('ArrowDown');
+    try {
+        await page.waitForFunction(() => window.corvellasyneKeys.length > 0,
+            { timeout: kReactDeadlineMs });
+    } catch {
+        throw new Error('a key press did not reach the page');
+    }
+    const keys = await page.evaluate(() => window.corvellasyneKeys);
+    if (keys[0].key !== 'ArrowDown' || keys[0].cancelled) {
+        throw new Error(`the page got the key as ${JSON.stringify(keys[0])}`);
+    }
+    console.log('a key press reached the page, not cancelled');
+    noTroubles(browser);
+}
+
+async function screens(browser, url, folder) {
+    const { page } = browser;
+    // A phone: Chromium lays a page out as a phone's browser does (at 980
+    // CSS pixels unless it asks otherwise) when told it is one.
+    const phone = { width: 360, height: 640, deviceScaleFactor: 1 };
+    if (browser.name === 'chromium') {
+        Object.assign(phone, { isMobile: true, hasTouch: true });
+    }
+    await page.setViewport(phone);
+    await page.goto(url, { timeout: kLoadDeadlineMs });
+    const shown = await page.evaluate(() => {
+        const box = document.getElementById('canvas').getBoundingClientRect();
+        return { left: box.left, right: box.right, width: box.width, height: box.height,
+            window: window.innerWidth, page: document.documentElement.scrollWidth };
+    });
+    console.log(`at 360 x 640: the page ${shown.page} wide in a window ${shown.window} wide, ` +
+        `the canvas shown at ${shown.width} x ${shown.height}`);
+    if (shown.window !== phone.width) {
+        throw new Error(`the page is laid out ${shown.window} CSS pixels wide on a phone ` +
+            `${phone.width} wide`);
+    }
+    if (shown.left < 0 || shown.right > shown.window || shown.page > shown.window) {
+        throw new Error('the canvas does not fit the phone\'s width');
+    }
+    if (Math.abs(shown.height - shown.width * kHeight / kWidth) > 1) {
+        throw new Error('the canvas lost its shape');
+    }
+
+    // Two device pixels to a CSS pixel: the canvas at its 640 x 480 CSS
+    // pixels is scaled to 1280 x 960.
+    await page.setViewport({ ...kViewport, deviceScaleFactor: 2 });
+    await page.goto(url, { timeout: kLoadDeadlineMs });
+    await waitForDraws(page, kPasses, 50);
+    // The last pass is drawn; the browser shows it at its next frame.
+    await sleep(1000);
+    const frame = await capture(browser, await canvasClip(page));
+    if (frame.width !== 2 * kWidth || frame.height !== 2 * kHeight) {
+        throw new Error(`at a device pixel ratio of 2 the canvas is ${frame.width} x ` +
+            `${frame.height} device pixels`);
+    }
+    const picture = Buffer.alloc(kWidth * kHeight * 4);
+    let smoothed = 0;
+    for (let y = 0; y < kHeight; ++y) {
+        for (let x = 0; x < kWidth; ++x) {
+            const at = (dx, dy) => ((2 * y + dy) * frame.width + 2 * x + dx) * 4;
+            const corner = frame.rgba.readUInt32BE(at(0, 0));
+            if (frame.rgba.readUInt32BE(at(1, 0)) !== corner ||
+                frame.rgba.readUInt32BE(at(0, 1)) !== corner ||
+                frame.rgba.readUInt32BE(at(1, 1)) !== corner) {
+                smoothed += 1;
+            }
+            picture.writeUInt32BE(corner, (y * kWidth + x) * 4);
+        }
+    }
+    fs.writeFileSync(path.join(folder, 'finished.rgba'), picture);
+    if (smoothed > 0) {
+        throw new Error(`at a device pixel ratio of 2, ${smoothed} of the picture's pixels ` +
+            'are not blocks of one colour: the canvas is smoothed');
+    }
+    console.log('at a device pixel ratio of 2 every pixel is a 2 x 2 block of one colour');
+    noTroubles(browser);
+}
+
+const kModes = {
+    run: { call: run, arguments: ['URL', 'FOLDER'], options: ['no-webgl'] },
+    page: { call: pageBeforeScripts, arguments: ['URL'] },
+    state: { call: state, arguments: ['URL'] },
+    input: { call: input, arguments: ['URL'] },
+    screens: { call: screens, arguments: ['URL', 'FOLDER'] },
+};
 
 async function main() {
-    const [mode, url, folder] = process.argv.slice(2);
-    if (mode === 'run' && url && folder) {
-        await run(url, folder);
-    } else if (mode === 'nowebgl' && url) {
-        await noWebGl(url);
-    } else {
-        console.error('usage: check_page.js run URL FOLDER | nowebgl URL');
+    const [name, modeName, ...rest] = process.argv.slice(2);
+    const mode = kModes[modeName];
+    const given = rest.slice(0, mode?.arguments.length);
+    const options = rest.slice(mode?.arguments.length ?? 0);
+    if (!name || !mode || given.length !== mode.arguments.length ||
+        options.some((option) => !(mode.options ?? []).includes(option))) {
+        console.error('usage: check_page.js chromium|firefox MODE ARGUMENT...; modes: ' +
+            Object.entries(kModes).map(([key, value]) =>
+                [key, ...value.arguments, ...(value.options ?? []).map((o) => `[${o}]`)]
+                    .join(' ')).join(' | '));
         process.exit(2);
+    }
+    const browser = await open(name, { noWebGl: options.includes('no-webgl') });
+    try {
+        await mode.call(browser, ...given, ...options);
+    } finally {
+        await browser.close();
     }
 }
 

@@ -13,6 +13,7 @@ const root = path.resolve(process.argv[2] || '.');
 const types = {
     '.html': 'text/html; charset=utf-8',
     '.js': 'text/javascript',
+    '.png': 'image/png',
     // Browsers compile a module while it downloads only with this type.
     '.wasm': 'application/wasm',
 };
