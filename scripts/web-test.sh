@@ -43,26 +43,16 @@ toolchain=$PWD/cmake/emscripten.cmake
 puppeteer_version=24.10.0
 work_folder web
 
-# Emscripten's JavaScript tools need Debian's node modules (acorn); with a
-# node of another origin first on PATH they are found only through NODE_PATH.
-emcc_works() {
-    printf 'int main(void) { return 0; }\n' >"$work/probe.c"
-    emcc -O2 "$work/probe.c" -o "$work/probe.js" >"$work/emcc.log" 2>&1
-}
-if ! emcc_works; then
-    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-    if ! emcc_works; then
-        cat "$work/emcc.log"
-        echo "FAIL: emcc does not work with $(command -v node) ($(node --version))"
-        exit 1
-    fi
-fi
+# Emscripten's JavaScript tools need Debian's node modules (acorn), found
+# through NODE_PATH where a node of another origin is first on PATH.
+use_debian_node_modules
 
 # puppeteer-core, never a browser of its own.
 export PUPPETEER_SKIP_DOWNLOAD=1
 install_puppeteer() {
-    npm install --prefix "$1" --no-audit --no-fund --loglevel=error \
-        "puppeteer-core@$puppeteer_version" >/dev/null
+    run_logged "npm: puppeteer-core $puppeteer_version" "$work/npm.log" \
+        npm install --prefix "$1" --no-audit --no-fund --loglevel=error \
+        "puppeteer-core@$puppeteer_version"
 }
 puppeteer=$(cache_folder "puppeteer-core-$puppeteer_version")
 fill_cache "puppeteer-core $puppeteer_version from npm" "$puppeteer" install_puppeteer
