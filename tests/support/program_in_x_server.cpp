@@ -83,7 +83,15 @@ RunOptions ProgramInXServer::ErrorsApart()
 
 bool ProgramInXServer::WaitForWindow(std::chrono::milliseconds deadline)
 {
-    window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight, deadline);
+    // A second at a time, so that a program that has ended is not waited for.
+    constexpr std::chrono::milliseconds kSlice(1000);
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    do {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        window_ = x_->WaitForWindow(kWindowTitle, kWindowWidth, kWindowHeight,
+                                    std::max(std::chrono::milliseconds(0), std::min(kSlice, left)));
+    } while (window_ == None && program_->Running() && std::chrono::steady_clock::now() < end);
     return window_ != None;
 }
 
@@ -164,6 +172,15 @@ bool ProgramInXServer::WaitForPictureOnScreen(std::chrono::seconds deadline, int
         std::this_thread::sleep_for(kPacedLook);
     }
     return false;
+}
+
+bool ProgramInXServer::RunTool(const std::string &tool, const std::vector<std::string> &arguments)
+{
+    std::string output;
+    const int status =
+        RunToEnd(tool, arguments, {{"DISPLAY", server_->Display()}}, kWindowDeadline, &output);
+    EXPECT_EQ(status, 0) << tool << " failed:\n" << output;
+    return status == 0;
 }
 
 void ProgramInXServer::CoverTheWindowForAMoment()
