@@ -352,7 +352,8 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
     EXPECT_TRUE(WaitForPictureOnScreen(kRepaintDeadline))
         << "the screen lacks it after another window covered it";
 
-    ASSERT_TRUE(RunTool("wmctrl", {"-r", kWindowTitle, "-e", "0,700,100,-1,-1"}));  // half off-screen
+    ASSERT_TRUE(
+        RunTool("wmctrl", {"-r", kWindowTitle, "-e", "0,700,100,-1,-1"}));  // half off-screen
     std::this_thread::sleep_for(kStep);
     ASSERT_TRUE(RunTool("wmctrl", {"-r", kWindowTitle, "-e", "0,100,100,-1,-1"}));
     EXPECT_TRUE(WaitForPictureRestored(last))
@@ -360,7 +361,8 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
     EXPECT_TRUE(WaitForPictureOnScreen(kRepaintDeadline))
         << "the screen lacks it after it was moved back";
 
-    ASSERT_TRUE(RunTool("xdotool", {"search", "--name", "^Corvellasyne$", "windowminimize", "--sync"}));
+    ASSERT_TRUE(
+        RunTool("xdotool", {"search", "--name", "^Corvellasyne$", "windowminimize", "--sync"}));
     ASSERT_EQ(x_->FindWindow(kWindowTitle, kWindowWidth, kWindowHeight), static_cast<Window>(None))
         << "the window is still shown after it was minimised";
     std::this_thread::sleep_for(kStep);

@@ -72,8 +72,9 @@ protected:
         const RuledWindow ruled{kWindowTitle,
                                 std::filesystem::path(ProgramUnderTest()).filename().string()};
         windowManager_ = std::make_unique<WindowManager>(server_->Display(), manager, rule, ruled);
-        ASSERT_TRUE(windowManager_->Ready()) << WindowManager::NameOf(manager) << " did not start:\n"
-                                             << windowManager_->Output();
+        ASSERT_TRUE(windowManager_->Ready())
+            << WindowManager::NameOf(manager) << " did not start:\n"
+            << windowManager_->Output();
     }
 
     // What a failure message says of the program and the window manager.
@@ -224,7 +225,7 @@ void PrintTo(const HidingRule &rule, std::ostream *out)
 }
 
 class HiddenByRule : public ProgramUnderWindowManager,
-                        public ::testing::WithParamInterface<HidingRule>
+                     public ::testing::WithParamInterface<HidingRule>
 {
 protected:
     HiddenByRule() : ProgramUnderWindowManager({GetParam().manager}) {}
@@ -245,8 +246,8 @@ TEST_P(WorkspaceRule, PassesGoOnUnshownAndTheWorkspaceShowsThePicture)
     ASSERT_NO_FATAL_FAILURE(Start(presents.Run()));
     const auto started = Clock::now();
     ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
-    EXPECT_TRUE(Eventually([&] { return x_->Cardinal(window_, "_NET_WM_DESKTOP") == 1; },
-                           kWindowDeadline))
+    EXPECT_TRUE(
+        Eventually([&] { return x_->Cardinal(window_, "_NET_WM_DESKTOP") == 1; }, kWindowDeadline))
         << "the window manager did not put the window on the second workspace";
 
     // Every pass, and the wait: the window never shown meanwhile.
@@ -265,14 +266,13 @@ TEST_P(WorkspaceRule, PassesGoOnUnshownAndTheWorkspaceShowsThePicture)
     ExpectFramedPictureAndCleanClose("on its workspace:");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, WorkspaceRule,
-                         ::testing::Values(HidingRule{WindowManagerKind::Openbox,
-                                                      WindowRule::OnSecondWorkspace},
-                                           HidingRule{WindowManagerKind::I3,
-                                                      WindowRule::OnSecondWorkspace}),
-                         [](const ::testing::TestParamInfo<HidingRule> &info) {
-                             return WindowManager::NameOf(info.param.manager);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, WorkspaceRule,
+    ::testing::Values(HidingRule{WindowManagerKind::Openbox, WindowRule::OnSecondWorkspace},
+                      HidingRule{WindowManagerKind::I3, WindowRule::OnSecondWorkspace}),
+    [](const ::testing::TestParamInfo<HidingRule> &info) {
+        return WindowManager::NameOf(info.param.manager);
+    });
 
 using MinimiseRule = HiddenByRule;
 
@@ -285,8 +285,8 @@ TEST_P(MinimiseRule, StaysMinimisedUntilRestoredThenShowsThePicture)
     ASSERT_NO_FATAL_FAILURE(StartWindowManager(GetParam().manager, GetParam().rule));
     ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
     ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
-    ASSERT_TRUE(Eventually([&] { return x_->WindowManagerState(window_) == IconicState; },
-                           kWindowDeadline))
+    ASSERT_TRUE(
+        Eventually([&] { return x_->WindowManagerState(window_) == IconicState; }, kWindowDeadline))
         << "the window manager did not minimise the window; WM_STATE is "
         << x_->WindowManagerState(window_);
 
@@ -371,10 +371,10 @@ std::string StretchedPictureDifference(const Capture &frame)
             const std::uint32_t expected = finished[static_cast<std::size_t>(x + y * kWindowWidth)];
             if (frame.At(shownX, shownY) != expected) {
                 std::ostringstream difference;
-                difference << "picture pixel (" << x << ", " << y << ") at window pixel ("
-                           << shownX << ", " << shownY << ") of " << frame.width << " x "
-                           << frame.height << ": 0x" << std::hex << frame.At(shownX, shownY)
-                           << ", not 0x" << expected;
+                difference << "picture pixel (" << x << ", " << y << ") at window pixel (" << shownX
+                           << ", " << shownY << ") of " << frame.width << " x " << frame.height
+                           << ": 0x" << std::hex << frame.At(shownX, shownY) << ", not 0x"
+                           << expected;
                 return difference.str();
             }
         }
@@ -388,8 +388,8 @@ TEST_F(SizedByTheWindowManager, ThePictureFillsTheWindow)
     ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Matchbox));
     ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
     ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
-    ASSERT_TRUE(Eventually([&] { return x_->Viewable(window_) || !program_->Running(); },
-                           kWindowDeadline))
+    ASSERT_TRUE(
+        Eventually([&] { return x_->Viewable(window_) || !program_->Running(); }, kWindowDeadline))
         << "the window was never shown; " << State();
 
     Capture last;
@@ -397,8 +397,7 @@ TEST_F(SizedByTheWindowManager, ThePictureFillsTheWindow)
     const auto end = Clock::now() + kPictureDeadline;
     while (program_->Running() && !difference.empty() && Clock::now() < end) {
         // Sized by matchbox, and as large as the picture at least.
-        if (x_->Grab(window_, last) && last.width >= kWindowWidth &&
-            last.height >= kWindowHeight &&
+        if (x_->Grab(window_, last) && last.width >= kWindowWidth && last.height >= kWindowHeight &&
             (last.width != kWindowWidth || last.height != kWindowHeight))
             difference = StretchedPictureDifference(last);
         std::this_thread::sleep_for(kPacedLook);

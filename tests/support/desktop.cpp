@@ -3,8 +3,8 @@
 
 #include "support/deadlines.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -84,8 +84,7 @@ void WriteFile(const std::string &path, const std::string &text)
 // Writes the window manager's configuration into `folder`, with two
 // workspaces and the rule; the arguments that make it read that.
 std::vector<std::string> ConfigureWindowManager(WindowManagerKind kind, WindowRule rule,
-                                                const RuledWindow &ruled,
-                                                const std::string &folder)
+                                                const RuledWindow &ruled, const std::string &folder)
 {
     const bool onSecond = rule == WindowRule::OnSecondWorkspace;
     const bool minimised = rule == WindowRule::Minimised;
@@ -117,16 +116,15 @@ std::vector<std::string> ConfigureWindowManager(WindowManagerKind kind, WindowRu
         return {"-rc", folder + "/fluxbox/init", "-no-slit", "-no-toolbar"};
     case WindowManagerKind::Awesome:
         // Floating: the tiling layouts would size every window.
-        WriteFile(folder + "/rc.lua",
-                  "local awful = require('awful')\n"
-                  "require('awful.autofocus')\n"
-                  "awful.layout.layouts = { awful.layout.suit.floating }\n"
-                  "awful.screen.connect_for_each_screen(function(s)\n"
-                  "    awful.tag({ '1', '2' }, s, awful.layout.suit.floating)\n"
-                  "end)\n"
-                  "awful.rules.rules = { { rule = {}, properties = {\n"
-                  "    focus = awful.client.focus.filter, raise = true,\n"
-                  "    placement = awful.placement.no_offscreen } } }\n");
+        WriteFile(folder + "/rc.lua", "local awful = require('awful')\n"
+                                      "require('awful.autofocus')\n"
+                                      "awful.layout.layouts = { awful.layout.suit.floating }\n"
+                                      "awful.screen.connect_for_each_screen(function(s)\n"
+                                      "    awful.tag({ '1', '2' }, s, awful.layout.suit.floating)\n"
+                                      "end)\n"
+                                      "awful.rules.rules = { { rule = {}, properties = {\n"
+                                      "    focus = awful.client.focus.filter, raise = true,\n"
+                                      "    placement = awful.placement.no_offscreen } } }\n");
         return {"--config", folder + "/rc.lua"};
     case WindowManagerKind::Icewm: {
         std::string options;
@@ -144,10 +142,11 @@ std::vector<std::string> ConfigureWindowManager(WindowManagerKind kind, WindowRu
         const std::string criteria = "[title=\"^" + ruled.title + "$\"]";
         std::string config = "# i3 config file (v4)\n"
                              "ipc-socket " +
-                             folder + "/ipc\n"
-                                      "font pango:monospace 8\n"
-                                      "focus_follows_mouse no\n"
-                                      "for_window " +
+                             folder +
+                             "/ipc\n"
+                             "font pango:monospace 8\n"
+                             "focus_follows_mouse no\n"
+                             "for_window " +
                              criteria + " floating enable\n";
         if (onSecond)
             config += "assign " + criteria + " 2\n";
@@ -236,9 +235,8 @@ WindowManager::WindowManager(const std::string &display, WindowManagerKind kind,
     const std::string started = folder_ + "/started";
     const bool startupCommand = kind == WindowManagerKind::Openbox;
     ready_ = WaitForWindowManagerCheck(display, *process_) &&
-             (!startupCommand || WaitWhileRunning(*process_, [&] {
-                 return std::filesystem::exists(started);
-             }));
+             (!startupCommand ||
+              WaitWhileRunning(*process_, [&] { return std::filesystem::exists(started); }));
 }
 
 WindowManager::~WindowManager()

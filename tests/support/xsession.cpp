@@ -119,10 +119,10 @@ bool XSession::FirstItem(Window window, const char *property, unsigned long &ite
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char *data = nullptr;
-    const bool read = XGetWindowProperty(display_, window, XInternAtom(display_, property, False),
-                                         0, 1, False, AnyPropertyType, &type, &format, &count,
-                                         &remaining, &data) == Success &&
-                      data != nullptr && format == 32 && count == 1;
+    const bool read =
+        XGetWindowProperty(display_, window, XInternAtom(display_, property, False), 0, 1, False,
+                           AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
+        data != nullptr && format == 32 && count == 1;
     if (read)
         item = *reinterpret_cast<unsigned long *>(data);
     if (data != nullptr)
