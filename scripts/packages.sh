@@ -44,9 +44,11 @@ need_packages() {
     apt_get install -y -qq --no-install-recommends "${named[@]}"
 }
 
-# Building the program: a compiler, CMake, SDL2, and Mesa's OpenGL drivers,
-# which give SDL its accelerated renderer on a machine without a GPU.
-BUILD_PACKAGES=(cmake make g++ libsdl2-dev libgl1-mesa-dri)
+# Building the program: a compiler, CMake, SDL2, Xlib (which SDL's X11
+# driver is built on; the program uses it to show its window), and Mesa's
+# OpenGL drivers, which give SDL its accelerated renderer on a machine
+# without a GPU.
+BUILD_PACKAGES=(cmake make g++ libsdl2-dev libx11-dev libgl1-mesa-dri)
 
 # Testing it as well: GoogleTest, Google Benchmark (built with the tests),
 # Xvfb, the X server the window tests start for themselves, valgrind for the

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "csdl.h"
 
-// SDL's window-system information brings in Xlib's types, where SDL was
-// built for X11 and its headers are here.
-#if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<X11/Xlib.h>)
+// Where SDL has its X11 driver: there the window system's own headers are
+// what SDL's window-system information brings in (elsewhere, such as
+// Windows, they would rename the methods below).
+#if defined(SDL_VIDEO_DRIVER_X11)
 #include <SDL_syswm.h>
-#define CORVELLASYNE_REQUEST_MAP_AGAIN 1
 #endif
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -104,100 +103,15 @@ int CSDL::RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rec
     return result;
 }
 
-// SDL's X11 driver shows a window by asking for it to be mapped and then
-// waiting, without a bound, until the X server says it is. Under a window
-// manager the request goes to the window manager, and one in the middle of
-// its own start can take it and drop it: SDL would wait for good, and the
-// program with it, its window never shown. So while SDL waits, SDL's timer
-// thread asks again once a second, as `xdotool windowmap` would (for a
-// window that is mapped by then, asking does nothing). It asks on a
-// connection of its own: SDL's is locked while SDL waits on it. If the
-// window is still not shown after kShowBoundSeconds, the window system is
-// not going to show it, and the program ends as after any failed call.
-#if defined(CORVELLASYNE_REQUEST_MAP_AGAIN)
-namespace {
-
-constexpr Uint32 kMapRequestIntervalMs = 1000;
-constexpr Uint32 kShowBoundSeconds = 20;
-
-// Looked up in the Xlib that SDL has loaded already.
-using OpenDisplayFunction = Display *(*)(const char *);
-using MapRaisedFunction = int (*)(Display *, Window);
-using CloseDisplayFunction = int (*)(Display *);
-using DisplayStringFunction = char *(*)(Display *);
-
-struct MapRetry {
-    std::string display;
-    Window window = 0;
-    OpenDisplayFunction openDisplay = nullptr;
-    MapRaisedFunction mapRaised = nullptr;
-    CloseDisplayFunction closeDisplay = nullptr;
-    Uint32 asked = 0;
-};
-
-Uint32 RequestMapAgain(Uint32 interval, void *retry)
-{
-    auto *map = static_cast<MapRetry *>(retry);
-    if (++map->asked * kMapRequestIntervalMs > kShowBoundSeconds * 1000) {
-        // Ended from this thread, without exit's clean-up: the OpenGL
-        // library's would wait for the X connection that SDL holds while
-        // it waits.
-        SDL_SetError("the window system has not shown the window in %u s", kShowBoundSeconds);
-        PrintError("CSDL::ShowWindow");
-        static_cast<void>(std::fflush(stdout));
-        std::_Exit(1);
-    }
-    Display *connection = map->openDisplay(map->display.c_str());
-    if (connection != nullptr) {
-        map->mapRaised(connection, map->window);
-        map->closeDisplay(connection);  // sends the request on its way
-    }
-    return interval;
-}
-
-// Whether `window` is an X11 window and Xlib's functions were found.
-bool PrepareMapRetry(SDL_Window *window, MapRetry &retry)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    void *xlib = SDL_LoadObject("libX11.so.6");
-    if (xlib == nullptr)
-        return false;
-    retry.window = info.info.x11.window;
-    retry.openDisplay =
-        reinterpret_cast<OpenDisplayFunction>(SDL_LoadFunction(xlib, "XOpenDisplay"));
-    retry.mapRaised = reinterpret_cast<MapRaisedFunction>(SDL_LoadFunction(xlib, "XMapRaised"));
-    retry.closeDisplay =
-        reinterpret_cast<CloseDisplayFunction>(SDL_LoadFunction(xlib, "XCloseDisplay"));
-    auto displayString =
-        reinterpret_cast<DisplayStringFunction>(SDL_LoadFunction(xlib, "XDisplayString"));
-    if (retry.openDisplay == nullptr || retry.mapRaised == nullptr ||
-        retry.closeDisplay == nullptr || displayString == nullptr)
-        return false;
-    retry.display = displayString(info.info.x11.display);
-    return true;
-}
-
-}  // namespace
-
-void CSDL::ShowWindow(SDL_Window *window)
-{
-    // The timer thread runs only while SDL waits: ending the timers joins
-    // it, so no tick outlives `retry`.
-    MapRetry retry;
-    const bool asking = PrepareMapRetry(window, retry) && SDL_InitSubSystem(SDL_INIT_TIMER) == 0;
-    if (asking)
-        SDL_AddTimer(kMapRequestIntervalMs, RequestMapAgain, &retry);
-    SDL_ShowWindow(window);
-    if (asking)
-        SDL_QuitSubSystem(SDL_INIT_TIMER);
-}
-#else
 void CSDL::ShowWindow(SDL_Window *window)
 {
     SDL_ShowWindow(window);
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+SDL_bool CSDL::GetWindowWMInfo(SDL_Window *window, SDL_SysWMinfo *info)
+{
+    return SDL_GetWindowWMInfo(window, info);
 }
 #endif
 

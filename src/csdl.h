@@ -10,6 +10,11 @@
 
 #include <SDL.h>
 
+// Declared in SDL_syswm.h, which brings in the window system's own headers.
+#if defined(SDL_VIDEO_DRIVER_X11)
+struct SDL_SysWMinfo;
+#endif
+
 class CSDL
 {
 public:
@@ -24,11 +29,12 @@ public:
     int RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rect *srcrect,
                    const SDL_Rect *dstrect);
 
-    // Checked in its own way: where SDL waits for the window system to show
-    // the window, that wait is bounded (csdl.cpp says how).
-    void ShowWindow(SDL_Window *window);
-
     // Unchecked: SDL gives these no way to fail.
+    void ShowWindow(SDL_Window *window);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // Unchecked: its result says whether SDL knows the window's window system.
+    SDL_bool GetWindowWMInfo(SDL_Window *window, SDL_SysWMinfo *info);
+#endif
     void DestroyWindow(SDL_Window *window);
     void DestroyRenderer(SDL_Renderer *renderer);
     void DestroyTexture(SDL_Texture *texture);

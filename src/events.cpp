@@ -3,6 +3,8 @@
 
 #include "csdl.h"
 
+#include <signal.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <vector>
@@ -24,10 +26,33 @@ extern "C" void OnCloseSignal(int /*signal*/)
     closeSignalled = 1;
 }
 
+// The window must be drawn again: the window system lost its contents, or
+// its size changed (a window manager may give it a size of its own; the
+// renderer then stretches the picture over it).
+bool MustDrawAgain(const SDL_Event &event)
+{
+    return event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED);
+}
+
 bool IsWatched(const SDL_Event &event)
 {
-    return event.type == SDL_QUIT ||
-           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED);
+    return event.type == SDL_QUIT || MustDrawAgain(event);
+}
+
+// A signal ignored when the program started stays ignored: whoever started
+// it so (a shell script, with `&`) asked that a Ctrl+C meant for them leave
+// the program running.
+bool IgnoredAtStart(int number)
+{
+#if defined(_WIN32)
+    static_cast<void>(number);
+    return false;  // nothing is inherited there
+#else
+    struct sigaction current {
+    };
+    return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+#endif
 }
 
 extern "C" int KeepWatchedEvents(void * /*userdata*/, SDL_Event *event)
@@ -42,8 +67,10 @@ void CEvents::EndAtOnceOnSignals()
     // SDL's own handlers would only note the signal for its next look at the
     // queue, which a set-up stuck in the window system never reaches.
     sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    static_cast<void>(std::signal(SIGINT, OnCloseSignal));
-    static_cast<void>(std::signal(SIGTERM, OnCloseSignal));
+    for (const int number : {SIGINT, SIGTERM}) {
+        if (!IgnoredAtStart(number))
+            static_cast<void>(std::signal(number, OnCloseSignal));
+    }
 }
 
 void CEvents::WatchCloseRequests()
@@ -52,9 +79,11 @@ void CEvents::WatchCloseRequests()
     // window makes hundreds a second, and each crossing of its edge and
     // each change of focus one more: queued, they would hold the close
     // request back for as long as they took to come out one by one. SDL
-    // still follows the pointer, the keyboard and the window itself; the
-    // filter only keeps their events out of the queue. A window's close
-    // becomes SDL_QUIT whatever the filter does with the window event.
+    // still follows the pointer and the keyboard; of what the filter drops,
+    // SDL's own event watchers see nothing either, and the renderer follows
+    // the window's size through one: so a size change is kept, and Poll
+    // draws the window again for it. A window's close becomes SDL_QUIT
+    // whatever the filter does with the window event.
     //
     // Setting a filter empties the queue: what is there already is taken
     // out first and what the filter keeps goes back in, in its order, so
@@ -84,7 +113,7 @@ void CEvents::Poll()
         quit = true;
     // Without a compositor nobody keeps a copy of a covered window: when it
     // shows again, the window system asks us to draw it anew.
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+    if (MustDrawAgain(event))
         exposed = true;
 }
 

@@ -11,15 +11,17 @@ public:
     // WatchCloseRequests they end the program at once, with status 0 and
     // nothing printed, as a close during the refinement does: setting up
     // may wait on the window system, and nothing looks at the queue before
-    // the first pass. Called first, before SDL is up.
+    // the first pass. A signal ignored at start (a script's `&`) stays
+    // ignored. Called first, before SDL is up.
     void EndAtOnceOnSignals();
     // From here on the queue is watched: SDL queues only what Poll looks at,
-    // the close request and the exposure of the window, and throws the rest
-    // away, also what was queued already; SIGINT and SIGTERM become a close
-    // request that the next Poll sees. Called once set-up is over.
+    // the close request and what asks for the window to be drawn again (its
+    // exposure, a change of its size), and throws the rest away, also what
+    // was queued already; SIGINT and SIGTERM become a close request that the
+    // next Poll sees. Called once set-up is over.
     void WatchCloseRequests();
     // Takes at most one event from the queue and drops all but the close
-    // request and the exposure of the window.
+    // request and what asks for the window to be drawn again.
     void Poll();
     void Delay(unsigned ms);
     bool QuitRequested();

@@ -2,6 +2,7 @@
 #include "screen.h"
 
 #include "csdl.h"
+#include "window_system.h"
 
 #include <cstring>
 
@@ -38,7 +39,7 @@ void CScreen::Init(const char *title, int width, int height)
                               height, SDL_WINDOW_HIDDEN);
     // No vertical synchronisation: the program paces itself with its pauses.
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    sdl.ShowWindow(window);
+    windowSystem.Show(window);
 }
 
 void CScreen::CreateBuffer()
