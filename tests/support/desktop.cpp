@@ -106,14 +106,24 @@ std::vector<std::string> ConfigureWindowManager(WindowManagerKind kind, WindowRu
                 "touch " + folder + "/started"};
     }
     case WindowManagerKind::Fluxbox:
-        WriteFile(folder + "/fluxbox/keys", "Mod1 F4 :Close\n");
-        WriteFile(folder + "/fluxbox/apps", "");
-        WriteFile(folder + "/fluxbox/init", "session.screen0.workspaces: 2\n"
-                                            "session.screen0.toolbar.visible: false\n"
-                                            "session.keyFile: " +
-                                                folder + "/fluxbox/keys\n" +
-                                                "session.appsFile: " + folder + "/fluxbox/apps\n");
-        return {"-rc", folder + "/fluxbox/init", "-no-slit", "-no-toolbar"};
+        // Where it looks for them, all of them there: it writes its own
+        // defaults over a configuration it misses. (Its wallpaper setter
+        // needs one of the programs it recommends, hsetroot here; without
+        // one it pops a message up over the screen.)
+        WriteFile(folder + "/.fluxbox/keys", "Mod1 F4 :Close\n");
+        WriteFile(folder + "/.fluxbox/apps", "");
+        WriteFile(folder + "/.fluxbox/overlay", "");
+        WriteFile(folder + "/.fluxbox/menu", "[begin] (fluxbox)\n[end]\n");
+        WriteFile(folder + "/.fluxbox/windowmenu", "[begin]\n[close]\n[end]\n");
+        WriteFile(folder + "/.fluxbox/init", "session.configVersion: 13\n"
+                                             "session.screen0.workspaces: 2\n"
+                                             "session.screen0.toolbar.visible: false\n"
+                                             "session.screen0.windowMenu: ~/.fluxbox/windowmenu\n"
+                                             "session.keyFile: ~/.fluxbox/keys\n"
+                                             "session.appsFile: ~/.fluxbox/apps\n"
+                                             "session.menuFile: ~/.fluxbox/menu\n"
+                                             "session.styleOverlay: ~/.fluxbox/overlay\n");
+        return {"-no-slit", "-no-toolbar"};
     case WindowManagerKind::Awesome:
         // Floating: the tiling layouts would size every window.
         WriteFile(folder + "/rc.lua", "local awful = require('awful')\n"

@@ -106,7 +106,7 @@ Window XSession::FindManagedWindow(const std::string &title)
 {
     XSync(display_, False);
     Window window = Search(DefaultRootWindow(display_), [&](Window child) {
-        return WindowManagerState(child) >= 0 && HasTitle(child, title);
+        return HasTitle(child, title) && (WindowManagerState(child) >= 0 || InFrame(child));
     });
     XSync(display_, False);
     return window;

@@ -35,7 +35,9 @@ public:
     // Reads the whole screen, as a compositor has put it together.
     bool GrabScreen(Capture &capture);
     // The top-level window with this title that a window manager has taken
-    // (it carries WM_STATE), whatever its size and whether shown or not; or None.
+    // (put WM_STATE on it, or into a frame of its own: openbox does only the
+    // latter for a window on another workspace), whatever its size and
+    // whether shown or not; or None.
     Window FindManagedWindow(const std::string &title);
     // WM_STATE's state, as the window manager set it: NormalState,
     // IconicState or WithdrawnState; -1 without WM_STATE.
