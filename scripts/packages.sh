@@ -92,4 +92,4 @@ TEST_PACKAGES+=(dbus-daemon)
 # The desktops the tests put the program on: openbox, driven by wmctrl and
 # xdotool; picom; weston with XWayland, and libdecor's cairo plugin for the
 # title bar SDL draws there (its name carries libdecor's ABI versions).
-DESKTOP_PACKAGES=(openbox wmctrl xdotool picom weston xwayland 'libdecor-*-plugin-*-cairo')
+DESKTOP_PACKAGES=(openbox wmctrl xdotool fluxbox hsetroot awesome icewm i3-wm matchbox-window-manager picom weston xwayland 'libdecor-*-plugin-*-cairo')

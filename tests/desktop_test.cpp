@@ -73,16 +73,6 @@ protected:
         ASSERT_TRUE(x_->InFrame(window_)) << "openbox left the window without a frame";
     }
 
-    // Runs an X tool (wmctrl, xdotool) on this desktop; false if it failed.
-    bool Run(const std::string &tool, const std::vector<std::string> &arguments)
-    {
-        std::string output;
-        const int status =
-            RunToEnd(tool, arguments, {{"DISPLAY", server_->Display()}}, kWindowDeadline, &output);
-        EXPECT_EQ(status, 0) << tool << " failed:\n" << output;
-        return status == 0;
-    }
-
     std::unique_ptr<WindowManager> windowManager_;
     std::unique_ptr<Compositor> compositor_;
 };
@@ -102,13 +92,13 @@ protected:
     void Close()
     {
         if (GetParam() == CloseWay::Wmctrl) {
-            ASSERT_TRUE(Run("wmctrl", {"-c", kWindowTitle}));
+            ASSERT_TRUE(RunTool("wmctrl", {"-c", kWindowTitle}));
             return;
         }
         // alt+F4 closes the window with the focus, and openbox gives it
         // some time after it says the window is active.
         ASSERT_TRUE(
-            Run("xdotool", {"search", "--name", "^Corvellasyne$", "windowactivate", "--sync"}));
+            RunTool("xdotool", {"search", "--name", "^Corvellasyne$", "windowactivate", "--sync"}));
         const auto end = Clock::now() + kWindowDeadline;
         while (!x_->HasFocus(window_) && Clock::now() < end)
             std::this_thread::sleep_for(kLookAgain);
@@ -122,7 +112,7 @@ protected:
         constexpr int kPresses = 3;
         constexpr std::chrono::seconds kPressAgain(1);
         for (int press = 0; press < kPresses && program_->Running(); ++press) {
-            ASSERT_TRUE(Run("xdotool", {"key", "alt+F4"}));
+            ASSERT_TRUE(RunTool("xdotool", {"key", "alt+F4"}));
             passesSeen_ = MostPassesUntilTheEnd(passesSeen_, kPressAgain);
         }
     }
@@ -199,7 +189,7 @@ TEST_P(BusyPointer, AfterThePictureDoesNotHoldTheCloseBack)
     GetParam().move(*x_, window_);
 
     const auto requested = Clock::now();
-    ASSERT_TRUE(Run("wmctrl", {"-c", kWindowTitle}));
+    ASSERT_TRUE(RunTool("wmctrl", {"-c", kWindowTitle}));
     ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << "the close request was lost";
     const auto took = Clock::now() - requested;
     RecordProperty("close_delay_ms", Milliseconds(took));
@@ -247,58 +237,9 @@ INSTANTIATE_TEST_SUITE_P(Openbox, BusyPointer,
                              return info.param.name;
                          });
 
-// A window manager that starts just after the program, as at a login that
-// starts both: openbox in the middle of its own start can take the
-// program's first request to show its window and drop it. Started 0 to 80
-// ms after the program, a few runs each: the window is shown and framed,
-// and closes; or, not shown within a couple of seconds, the program still
-// ends at once on SIGTERM, with status 0 and nothing printed.
-class LateWindowManager : public ProgramOnDesktop, public ::testing::WithParamInterface<int>
-{
-};
-
-TEST_P(LateWindowManager, TheWindowIsShownOrTheProgramEndsOnSigterm)
-{
-    constexpr int kRuns = 3;
-    constexpr std::chrono::seconds kShown(2);
-    // The window manager comes after the program: no wait for its window.
-    RunOptions beforeTheWindowManager;
-    beforeTheWindowManager.waitForWindow = false;
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    int notShown = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        const std::string what = "run " + std::to_string(run + 1) + ":";
-        program_.reset();
-        windowManager_.reset();
-        ASSERT_NO_FATAL_FAILURE(Start(beforeTheWindowManager));
-        std::this_thread::sleep_for(milliseconds(GetParam()));
-        windowManager_ = std::make_unique<WindowManager>(server_->Display());
-        ASSERT_TRUE(windowManager_->Ready()) << "openbox did not start:\n"
-                                             << windowManager_->Output();
-        if (!WaitForWindow(kShown)) {
-            ++notShown;
-            ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
-            ASSERT_NO_FATAL_FAILURE(
-                ExpectCleanExit(what + " SIGTERM before the window was shown:"));
-            continue;
-        }
-        EXPECT_TRUE(x_->InFrame(window_)) << what << " openbox left the window without a frame";
-        if (run == kRuns - 1) {
-            ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
-        }
-        ASSERT_TRUE(Run("wmctrl", {"-c", kWindowTitle}));
-        ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(what + " after the close request:"));
-    }
-    RecordProperty("runs_not_shown", notShown);
-}
-
-INSTANTIATE_TEST_SUITE_P(Openbox, LateWindowManager, ::testing::Values(0, 20, 40, 50, 60, 80),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return "After" + std::to_string(info.param) + "ms";
-                         });
-
-// The same, made certain: a window manager of the test's own that drops
-// the program's map requests, the first or every one.
+// A window manager in the middle of its own start, made certain: one of
+// the test's own that drops the program's map requests, the first or every
+// one, and never marks the window as its own (WM_STATE).
 class DroppedMapRequest : public ProgramInXServer
 {
 protected:
@@ -341,17 +282,32 @@ TEST_F(DroppedMapRequest, TheProgramAsksAgainAndItsWindowIsShown)
     EXPECT_EQ(program_->Errors(), "");
 }
 
-TEST_F(DroppedMapRequest, NeverShownTheProgramEndsWithTheFailureLine)
+// Slow is not failed: however long the window manager takes, the program
+// waits for it, asking again all the while, and SIGTERM still ends it.
+TEST_F(DroppedMapRequest, NeverShownTheProgramKeepsAskingAndEndsOnSigterm)
 {
-    // The program's bound is 20 s; under it, it keeps asking.
-    constexpr std::chrono::seconds kStillAsking(15);
+    // Past the 20 s after which the program once gave up, with a look at
+    // the asking in between.
+    constexpr std::chrono::seconds kMidway(15);
+    constexpr std::chrono::seconds kStillWaiting(25);
     const auto started = Clock::now();
     ASSERT_NO_FATAL_FAILURE(StartUnder(-1));
-    ASSERT_NO_FATAL_FAILURE(ExpectFailureExit("with its window never shown:"));
-    EXPECT_GE(Clock::now() - started, kStillAsking) << "it gave up early";
-    EXPECT_GE(windowManager_->MapRequests(), 10) << "it did not ask again";
-    EXPECT_EQ(program_->Output(),
-              "Error in CSDL::ShowWindow : the window system has not shown the window in 20 s\n");
+    int askedMidway = 0;
+    while (program_->Running() && Clock::now() - started < kStillWaiting) {
+        if (askedMidway == 0 && Clock::now() - started >= kMidway)
+            askedMidway = windowManager_->MapRequests();
+        std::this_thread::sleep_for(kLookAgain);
+    }
+    ASSERT_TRUE(program_->Running())
+        << "the program ended while its window was not shown, with status "
+        << program_->ExitStatus() << ":\n"
+        << program_->Output();
+    EXPECT_GE(askedMidway, 5) << "it did not ask again";
+    EXPECT_GT(windowManager_->MapRequests(), askedMidway) << "it stopped asking";
+    RecordProperty("map_requests", windowManager_->MapRequests());
+
+    ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
+    ExpectCleanExit("after SIGTERM:");
     EXPECT_EQ(program_->Errors(), "");
 }
 
@@ -396,25 +352,27 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
     EXPECT_TRUE(WaitForPictureOnScreen(kRepaintDeadline))
         << "the screen lacks it after another window covered it";
 
-    ASSERT_TRUE(Run("wmctrl", {"-r", kWindowTitle, "-e", "0,700,100,-1,-1"}));  // half off-screen
+    ASSERT_TRUE(
+        RunTool("wmctrl", {"-r", kWindowTitle, "-e", "0,700,100,-1,-1"}));  // half off-screen
     std::this_thread::sleep_for(kStep);
-    ASSERT_TRUE(Run("wmctrl", {"-r", kWindowTitle, "-e", "0,100,100,-1,-1"}));
+    ASSERT_TRUE(RunTool("wmctrl", {"-r", kWindowTitle, "-e", "0,100,100,-1,-1"}));
     EXPECT_TRUE(WaitForPictureRestored(last))
         << "after it was moved half off the screen and back: " << FirstDifference(last);
     EXPECT_TRUE(WaitForPictureOnScreen(kRepaintDeadline))
         << "the screen lacks it after it was moved back";
 
-    ASSERT_TRUE(Run("xdotool", {"search", "--name", "^Corvellasyne$", "windowminimize", "--sync"}));
+    ASSERT_TRUE(
+        RunTool("xdotool", {"search", "--name", "^Corvellasyne$", "windowminimize", "--sync"}));
     ASSERT_EQ(x_->FindWindow(kWindowTitle, kWindowWidth, kWindowHeight), static_cast<Window>(None))
         << "the window is still shown after it was minimised";
     std::this_thread::sleep_for(kStep);
-    ASSERT_TRUE(Run("wmctrl", {"-a", kWindowTitle}));
+    ASSERT_TRUE(RunTool("wmctrl", {"-a", kWindowTitle}));
     EXPECT_TRUE(WaitForPictureRestored(last))
         << "after it was minimised and restored: " << FirstDifference(last);
     EXPECT_TRUE(WaitForPictureOnScreen(kRepaintDeadline))
         << "the screen lacks it after it was restored";
 
-    ASSERT_TRUE(Run("wmctrl", {"-c", kWindowTitle}));
+    ASSERT_TRUE(RunTool("wmctrl", {"-c", kWindowTitle}));
     ExpectCleanExit("after the close request:");
 }
 

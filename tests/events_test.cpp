@@ -219,4 +219,51 @@ TEST_F(PointerOverAWindow, MotionsAndWindowEventsNeverReachTheQueueOnceWatching)
         << "which SDL still follows";
 }
 
+// The window's size, changed by the window manager (matchbox makes every
+// window fill the screen): SDL's renderer follows it through an event
+// watcher of its own, which SDL runs only on the events the program's
+// filter keeps; and the window must then be drawn again at its new size.
+class WindowSizedByTheWindowSystem : public PointerOverAWindow
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PointerOverAWindow::SetUp());
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+    }
+    void TearDown() override
+    {
+        if (renderer_ != nullptr)
+            SDL_DestroyRenderer(renderer_);
+        PointerOverAWindow::TearDown();
+    }
+
+    SDL_Renderer *renderer_ = nullptr;
+};
+
+TEST_F(WindowSizedByTheWindowSystem, ReachesTheRendererAndMeansDrawAgain)
+{
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 120;
+    events_.WatchCloseRequests();
+    // The dummy driver takes any size at once, and SDL says so with
+    // SDL_WINDOWEVENT_SIZE_CHANGED, as the X11 driver does on the window
+    // manager's ConfigureNotify.
+    SDL_SetWindowSize(window_, kWidth, kHeight);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    EXPECT_EQ(viewport.w, kWidth) << "the renderer did not follow the window's size";
+    EXPECT_EQ(viewport.h, kHeight) << "the renderer did not follow the window's size";
+
+    for (int i = 0; i < 10; ++i)
+        SDL_WarpMouseInWindow(window_, i, i);
+    EXPECT_EQ(Queued(SDL_MOUSEMOTION), 0) << "the pointer's motions are still kept out";
+    EXPECT_FALSE(events_.WindowExposed());
+    for (int polls = 0; polls < 4 && !events_.WindowExposed(); ++polls)
+        events_.Poll();
+    EXPECT_TRUE(events_.WindowExposed()) << "the size change did not ask for the window again";
+    EXPECT_FALSE(events_.QuitRequested());
+}
+
 }  // namespace

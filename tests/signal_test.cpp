@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The ends of a run other than the close button: SIGTERM and SIGINT, which
-// SDL turns into the same close request, and the X server going away.
+// the program takes for the same close request unless it was started with
+// them ignored, and the X server going away.
 #include "support/program_in_x_server.h"
 
 #include <signal.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -64,6 +66,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Moment{"TermRefining", SIGTERM, false}, Moment{"IntRefining", SIGINT, false},
                       Moment{"TermWaiting", SIGTERM, true}, Moment{"IntWaiting", SIGINT, true}),
     [](const ::testing::TestParamInfo<Moment> &info) { return info.param.name; });
+
+using IgnoredSignal = RunEnds;
+
+// Started with the signal ignored, as a script's `&` starts a program with
+// SIGINT ignored: it stays ignored, a terminal's Ctrl+C on the script does
+// not end the program, and the window's close still does.
+TEST_P(IgnoredSignal, LeavesTheProgramRunningUntilTheClose)
+{
+    // Turns enough for the program to have seen the signal as a close request.
+    constexpr int kTurns = 20;
+    const Moment &moment = GetParam();
+    RunOptions run = ErrorsApart();
+    // The shell ignores the signal, then becomes the program.
+    run.wrapper = {"sh", "-c",
+                   std::string("trap '' ") + (moment.signal == SIGINT ? "INT" : "TERM") +
+                       "; exec \"$0\" \"$@\""};
+    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ReachMoment(moment.waiting);
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_EQ(kill(program_->Pid(), moment.signal), 0);
+    std::this_thread::sleep_for(kTurns * kTurn);
+    ASSERT_TRUE(program_->Running())
+        << "the program ended on " << moment.name << ", with status " << program_->ExitStatus()
+        << " and signal " << program_->TerminatingSignal();
+    x_->SendDeleteWindow(window_);
+    ExpectCleanExit("after the close request:");
+    EXPECT_EQ(program_->Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, IgnoredSignal,
+                         ::testing::Values(Moment{"IntWaiting", SIGINT, true},
+                                           Moment{"TermWaiting", SIGTERM, true}),
+                         [](const ::testing::TestParamInfo<Moment> &info) {
+                             return info.param.name;
+                         });
 
 using DisplayLost = RunEnds;
 

@@ -38,7 +38,13 @@
  *
  * names a file that receives the time of the first SDL_RenderPresent, once
  * SDL has done it, in milliseconds of CLOCK_MONOTONIC (the clock of C++'s
- * steady_clock on Linux): the benchmark's measure of a start-up. */
+ * steady_clock on Linux): the benchmark's measure of a start-up.
+ *
+ *   CORVELLASYNE_PRESENTS=path
+ *
+ * names a file that holds the number of SDL_RenderPresent calls so far,
+ * written again after each: a test sees the passes go on while the window
+ * is not shown. */
 #define _GNU_SOURCE
 #include <SDL.h>
 
@@ -233,12 +239,25 @@ static void WriteFirstPresent(void)
     fclose(file);
 }
 
+static void WritePresents(void)
+{
+    const char *path = getenv("CORVELLASYNE_PRESENTS");
+    if (path == NULL)
+        return;
+    FILE *file = fopen(path, "w");
+    if (file == NULL)
+        return;
+    fprintf(file, "%ld\n", calls[kRenderPresent]);
+    fclose(file);
+}
+
 void SDL_RenderPresent(SDL_Renderer *renderer)
 {
     ++calls[kRenderPresent];
     ((void (*)(SDL_Renderer *))Real(kRenderPresent))(renderer);
     if (calls[kRenderPresent] == 1)
         WriteFirstPresent();
+    WritePresents();
 }
 
 int SDL_PollEvent(SDL_Event *event)

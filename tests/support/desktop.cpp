@@ -3,6 +3,7 @@
 
 #include "support/deadlines.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
@@ -42,6 +43,132 @@ bool WaitForSelectionOwner(const std::string &display, const char *selection, Ch
     return owned;
 }
 
+// A window manager says it manages the screen with a window of its own,
+// named on the root window and on itself by _NET_SUPPORTING_WM_CHECK.
+bool WaitForWindowManagerCheck(const std::string &display, ChildProcess &manager)
+{
+    Display *connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return false;
+    const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto checkOf = [&](Window window) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char *data = nullptr;
+        Window named = None;
+        if (XGetWindowProperty(connection, window, check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &count, &remaining, &data) == Success &&
+            data != nullptr) {
+            if (count == 1)
+                named = static_cast<Window>(*reinterpret_cast<unsigned long *>(data));
+            XFree(data);
+        }
+        return named;
+    };
+    const bool managed = WaitWhileRunning(manager, [&] {
+        const Window own = checkOf(DefaultRootWindow(connection));
+        return own != None && checkOf(own) == own;
+    });
+    XCloseDisplay(connection);
+    return managed;
+}
+
+void WriteFile(const std::string &path, const std::string &text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+// Writes the window manager's configuration into `folder`, with two
+// workspaces and the rule; the arguments that make it read that.
+std::vector<std::string> ConfigureWindowManager(WindowManagerKind kind, WindowRule rule,
+                                                const RuledWindow &ruled, const std::string &folder)
+{
+    const bool onSecond = rule == WindowRule::OnSecondWorkspace;
+    const bool minimised = rule == WindowRule::Minimised;
+    switch (kind) {
+    case WindowManagerKind::Openbox: {
+        std::string applications;
+        if (rule != WindowRule::NoRule)
+            applications = "<application title=\"" + ruled.title + "\">" +
+                           (onSecond ? "<desktop>2</desktop>" : "<iconic>yes</iconic>") +
+                           "</application>";
+        WriteFile(folder + "/rc.xml",
+                  "<?xml version=\"1.0\"?>\n"
+                  "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                  "<desktops><number>2</number></desktops>\n"
+                  "<keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind></keyboard>\n"
+                  "<applications>" +
+                      applications + "</applications>\n</openbox_config>\n");
+        return {"--sm-disable", "--config-file", folder + "/rc.xml", "--startup",
+                "touch " + folder + "/started"};
+    }
+    case WindowManagerKind::Fluxbox:
+        // Where it looks for them, all of them there: it writes its own
+        // defaults over a configuration it misses. (Its wallpaper setter
+        // needs one of the programs it recommends, hsetroot here; without
+        // one it pops a message up over the screen.)
+        WriteFile(folder + "/.fluxbox/keys", "Mod1 F4 :Close\n");
+        WriteFile(folder + "/.fluxbox/apps", "");
+        WriteFile(folder + "/.fluxbox/overlay", "");
+        WriteFile(folder + "/.fluxbox/menu", "[begin] (fluxbox)\n[end]\n");
+        WriteFile(folder + "/.fluxbox/windowmenu", "[begin]\n[close]\n[end]\n");
+        WriteFile(folder + "/.fluxbox/init", "session.configVersion: 13\n"
+                                             "session.screen0.workspaces: 2\n"
+                                             "session.screen0.toolbar.visible: false\n"
+                                             "session.screen0.windowMenu: ~/.fluxbox/windowmenu\n"
+                                             "session.keyFile: ~/.fluxbox/keys\n"
+                                             "session.appsFile: ~/.fluxbox/apps\n"
+                                             "session.menuFile: ~/.fluxbox/menu\n"
+                                             "session.styleOverlay: ~/.fluxbox/overlay\n");
+        return {"-no-slit", "-no-toolbar"};
+    case WindowManagerKind::Awesome:
+        // Floating: the tiling layouts would size every window.
+        WriteFile(folder + "/rc.lua", "local awful = require('awful')\n"
+                                      "require('awful.autofocus')\n"
+                                      "awful.layout.layouts = { awful.layout.suit.floating }\n"
+                                      "awful.screen.connect_for_each_screen(function(s)\n"
+                                      "    awful.tag({ '1', '2' }, s, awful.layout.suit.floating)\n"
+                                      "end)\n"
+                                      "awful.rules.rules = { { rule = {}, properties = {\n"
+                                      "    focus = awful.client.focus.filter, raise = true,\n"
+                                      "    placement = awful.placement.no_offscreen } } }\n");
+        return {"--config", folder + "/rc.lua"};
+    case WindowManagerKind::Icewm: {
+        std::string options;
+        if (onSecond)
+            options = ruled.instance + ".workspace: 1\n";
+        if (minimised)
+            options = ruled.instance + ".startMinimized: 1\n";
+        WriteFile(folder + "/icewm/preferences",
+                  "ShowTaskBar=0\nWorkspaceNames=\" 1 \", \" 2 \"\n");
+        WriteFile(folder + "/icewm/winoptions", options);
+        return {};
+    }
+    case WindowManagerKind::I3: {
+        // Floating: a tiled window is sized to its share of the screen.
+        const std::string criteria = "[title=\"^" + ruled.title + "$\"]";
+        std::string config = "# i3 config file (v4)\n"
+                             "ipc-socket " +
+                             folder +
+                             "/ipc\n"
+                             "font pango:monospace 8\n"
+                             "focus_follows_mouse no\n"
+                             "for_window " +
+                             criteria + " floating enable\n";
+        if (onSecond)
+            config += "assign " + criteria + " 2\n";
+        WriteFile(folder + "/i3/config", config);
+        return {"-c", folder + "/i3/config"};
+    }
+    case WindowManagerKind::Matchbox:
+        return {"-use_titlebar", "yes"};
+    }
+    return {};
+}
+
 // The X display weston's log names once XWayland listens, or empty.
 std::string XwaylandDisplayIn(const std::string &log)
 {
@@ -56,19 +183,70 @@ std::string XwaylandDisplayIn(const std::string &log)
 
 }  // namespace
 
-WindowManager::WindowManager(const std::string &display) : folder_(NewTemporaryFolder("xdg"))
+PackagedProgram WindowManager::ProgramOf(WindowManagerKind kind)
+{
+    switch (kind) {
+    case WindowManagerKind::Openbox:
+        return kProgram;
+    case WindowManagerKind::Fluxbox:
+        return {"fluxbox", "fluxbox"};
+    case WindowManagerKind::Awesome:
+        return {"awesome", "awesome"};
+    case WindowManagerKind::Icewm:
+        return {"icewm", "icewm"};
+    case WindowManagerKind::I3:
+        return {"i3", "i3-wm"};
+    case WindowManagerKind::Matchbox:
+        return {"matchbox-window-manager", "matchbox-window-manager"};
+    }
+    return kProgram;
+}
+
+const char *WindowManager::NameOf(WindowManagerKind kind)
+{
+    switch (kind) {
+    case WindowManagerKind::Openbox:
+        return "Openbox";
+    case WindowManagerKind::Fluxbox:
+        return "Fluxbox";
+    case WindowManagerKind::Awesome:
+        return "Awesome";
+    case WindowManagerKind::Icewm:
+        return "Icewm";
+    case WindowManagerKind::I3:
+        return "I3";
+    case WindowManagerKind::Matchbox:
+        return "Matchbox";
+    }
+    return "";
+}
+
+WindowManager::WindowManager(const std::string &display, WindowManagerKind kind, WindowRule rule,
+                             const RuledWindow &ruled)
+    : folder_(NewTemporaryFolder("wm"))
 {
     if (folder_.empty())
         return;
-    // openbox owns WM_S0 early in its start, before it has taken its keys
-    // and the windows already there; it runs its startup command once it
-    // has done all that.
-    const std::string started = folder_ + "/started";
+    const std::vector<std::string> arguments = ConfigureWindowManager(kind, rule, ruled, folder_);
+    // Its own HOME and configuration folder, so that nothing of the user's
+    // (or of another test's) is read or written; no session bus, so that
+    // none is started for it.
     process_ = std::make_unique<ChildProcess>(
-        kProgram.name, std::vector<std::string>{"--sm-disable", "--startup", "touch " + started},
-        std::vector<EnvironmentChange>{{"DISPLAY", display}},
+        ProgramOf(kind).name, arguments,
+        std::vector<EnvironmentChange>{{"DISPLAY", display},
+                                       {"HOME", folder_},
+                                       {"XDG_CONFIG_HOME", folder_ + "/config"},
+                                       {"ICEWM_PRIVCFG", folder_ + "/icewm"},
+                                       {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}},
         ChildOptions(ChildErrors::JoinOutput));
-    ready_ = WaitWhileRunning(*process_, [&] { return std::filesystem::exists(started); });
+    // openbox says it manages the screen early in its start, before it has
+    // taken its keys and the windows already there; it runs its startup
+    // command once it has done all that.
+    const std::string started = folder_ + "/started";
+    const bool startupCommand = kind == WindowManagerKind::Openbox;
+    ready_ = WaitForWindowManagerCheck(display, *process_) &&
+             (!startupCommand ||
+              WaitWhileRunning(*process_, [&] { return std::filesystem::exists(started); }));
 }
 
 WindowManager::~WindowManager()

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Real desktops for the tests, each started on an X server of the test's
-// own and stopped with it: a window manager, a compositor, and weston, a
+// own and stopped with it: window managers, a compositor, and weston, a
 // Wayland compositor that shows its screen in a window of that X server.
 #ifndef CORVELLASYNE_TESTS_DESKTOP_H
 #define CORVELLASYNE_TESTS_DESKTOP_H
@@ -20,21 +20,45 @@
 constexpr PackagedProgram kWmctrl{"wmctrl", "wmctrl"};
 constexpr PackagedProgram kXdotool{"xdotool", "xdotool"};
 
-// openbox: it reparents every window into a frame with a title bar, and
-// closes the focused one on alt+F4.
+// The window managers the tests put the program under, each from Debian's
+// package of it. Each frames the program's window, but matchbox, which makes
+// every window fill the screen below its title bar.
+enum class WindowManagerKind { Openbox, Fluxbox, Awesome, Icewm, I3, Matchbox };
+
+// A rule of the user's that the window manager applies to the program's
+// window, found by its title (icewm, which matches windows by their
+// WM_CLASS only, by its instance name): the window opens on the second
+// workspace, or minimised.
+enum class WindowRule { NoRule, OnSecondWorkspace, Minimised };
+
+struct RuledWindow {
+    std::string title;
+    std::string instance;
+};
+
+// A window manager on the test's X server, with a configuration of the
+// test's own in a folder of its own (its HOME and XDG_CONFIG_HOME), which
+// goes with it. openbox, the default, closes the focused window on alt+F4.
 class WindowManager
 {
 public:
     static constexpr PackagedProgram kProgram{"openbox", "openbox"};
 
-    explicit WindowManager(const std::string &display);
+    static PackagedProgram ProgramOf(WindowManagerKind kind);
+    static const char *NameOf(WindowManagerKind kind);
+
+    explicit WindowManager(const std::string &display,
+                           WindowManagerKind kind = WindowManagerKind::Openbox,
+                           WindowRule rule = WindowRule::NoRule, const RuledWindow &ruled = {});
     ~WindowManager();
     WindowManager(const WindowManager &) = delete;
     WindowManager &operator=(const WindowManager &) = delete;
 
-    // True once openbox manages the screen and has its key bindings.
+    // True once it manages the screen: it has said so on the root window
+    // (_NET_SUPPORTING_WM_CHECK), and openbox has taken its key bindings.
     bool Ready() const { return ready_; }
     std::string Output() const { return process_ ? process_->Output() : std::string(); }
+    pid_t Pid() const { return process_ ? process_->Pid() : -1; }
 
 private:
     std::string folder_;

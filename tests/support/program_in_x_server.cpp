@@ -84,7 +84,8 @@ RunOptions ProgramInXServer::ErrorsApart()
 
 bool ProgramInXServer::WaitForWindow(std::chrono::milliseconds deadline)
 {
-    window_ = x_->WaitForProgramWindow(deadline);
+    // Not waited for once the program has ended.
+    window_ = x_->WaitForProgramWindow(deadline, [this] { return program_->Running(); });
     return window_ != None;
 }
 
@@ -165,6 +166,15 @@ bool ProgramInXServer::WaitForPictureOnScreen(std::chrono::seconds deadline, int
     if (found && y != nullptr)
         *y = top;
     return found;
+}
+
+bool ProgramInXServer::RunTool(const std::string &tool, const std::vector<std::string> &arguments)
+{
+    std::string output;
+    const int status =
+        RunToEnd(tool, arguments, {{"DISPLAY", server_->Display()}}, kWindowDeadline, &output);
+    EXPECT_EQ(status, 0) << tool << " failed:\n" << output;
+    return status == 0;
 }
 
 void ProgramInXServer::CoverTheWindowForAMoment()

@@ -87,7 +87,8 @@ protected:
     static RunOptions ErrorsApart();
     // Xvfb and the test's connection to it, alone.
     void StartServer();
-    // Waits until the program's window is shown, and keeps it in window_.
+    // Waits until the program's window is shown, and keeps it in window_;
+    // false at once if the program has ended.
     bool WaitForWindow(std::chrono::milliseconds deadline = kWindowDeadline);
 
     // Captures, `pause` apart, until `accept(frame)` holds, the deadline
@@ -121,6 +122,11 @@ protected:
     // on it pixel for pixel, as a compositor or weston composed it; its
     // top-left corner goes to (x, y) if asked.
     bool WaitForPictureOnScreen(std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr);
+
+    // Runs an X tool (wmctrl, xdotool) on the server to its end, as a
+    // user's scripts and taskbars do; false, with a failure saying what it
+    // printed, if it failed.
+    bool RunTool(const std::string &tool, const std::vector<std::string> &arguments);
 
     // Covers the whole screen with another window for a moment, then takes
     // it away: the program must draw its picture again.

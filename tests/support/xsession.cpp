@@ -75,18 +75,14 @@ bool XSession::QueryTree(Window window, Window &parent, std::vector<Window> &chi
     return true;
 }
 
-Window XSession::Search(Window parent, const std::string &title, int width, int height)
+Window XSession::Search(Window parent, const std::function<bool(Window)> &matches)
 {
     Window parentOfParent = None;
     std::vector<Window> children;
     if (!QueryTree(parent, parentOfParent, children))
         return None;
     for (const Window child : children) {
-        XWindowAttributes attributes;
-        const bool matches = XGetWindowAttributes(display_, child, &attributes) != 0 &&
-                             attributes.map_state == IsViewable && attributes.width == width &&
-                             attributes.height == height && HasTitle(child, title);
-        const Window found = matches ? child : Search(child, title, width, height);
+        const Window found = matches(child) ? child : Search(child, matches);
         if (found != None)
             return found;
     }
@@ -96,7 +92,12 @@ Window XSession::Search(Window parent, const std::string &title, int width, int 
 Window XSession::FindWindow(const std::string &title, int width, int height)
 {
     XSync(display_, False);
-    Window window = Search(DefaultRootWindow(display_), title, width, height);
+    Window window = Search(DefaultRootWindow(display_), [&](Window child) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display_, child, &attributes) != 0 &&
+               attributes.map_state == IsViewable && attributes.width == width &&
+               attributes.height == height && HasTitle(child, title);
+    });
     XSync(display_, False);
     return window;
 }
@@ -106,14 +107,67 @@ Window XSession::FindProgramWindow()
     return FindWindow(kWindowTitle, kWindowWidth, kWindowHeight);
 }
 
-Window XSession::WaitForProgramWindow(std::chrono::milliseconds deadline)
+Window XSession::FindManagedWindow(const std::string &title)
+{
+    XSync(display_, False);
+    Window window = Search(DefaultRootWindow(display_), [&](Window child) {
+        return HasTitle(child, title) && (WindowManagerState(child) >= 0 || InFrame(child));
+    });
+    XSync(display_, False);
+    return window;
+}
+
+bool XSession::FirstItem(Window window, const char *property, unsigned long &item)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char *data = nullptr;
+    const bool read =
+        XGetWindowProperty(display_, window, XInternAtom(display_, property, False), 0, 1, False,
+                           AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
+        data != nullptr && format == 32 && count == 1;
+    if (read)
+        item = *reinterpret_cast<unsigned long *>(data);
+    if (data != nullptr)
+        XFree(data);
+    return read;
+}
+
+long XSession::WindowManagerState(Window window)
+{
+    unsigned long state = 0;
+    return FirstItem(window, "WM_STATE", state) ? static_cast<long>(state) : -1;
+}
+
+long XSession::Cardinal(Window window, const char *property)
+{
+    unsigned long value = 0;
+    return FirstItem(window, property, value) ? static_cast<long>(value) : -1;
+}
+
+bool XSession::Viewable(Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display_, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+Window XSession::WaitForProgramWindow(std::chrono::milliseconds deadline,
+                                      const std::function<bool()> &worthWaiting)
 {
     constexpr auto kSettle = std::chrono::milliseconds(100);
     using Clock = std::chrono::steady_clock;
     Window window = None;
     Clock::time_point since;
+    bool gaveUp = false;
     const bool settled = static_cast<bool>(WaitUntil(
         [&] {
+            if (worthWaiting && !worthWaiting()) {
+                gaveUp = true;
+                return true;
+            }
             const Window found = FindProgramWindow();
             if (found != window) {
                 window = found;
@@ -122,7 +176,7 @@ Window XSession::WaitForProgramWindow(std::chrono::milliseconds deadline)
             return window != None && Clock::now() - since >= kSettle;
         },
         deadline, "the program's window"));
-    return settled ? window : None;
+    return settled && !gaveUp ? window : None;
 }
 
 bool XSession::Grab(Window window, Capture &capture)

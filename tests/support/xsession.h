@@ -10,6 +10,7 @@
 #include "support/capture.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@ public:
     Window FindProgramWindow();
     // Waits until that window exists and has stayed the same window for a
     // moment (a renderer may replace the first window it was given); None
-    // if it never did within `deadline`.
-    Window WaitForProgramWindow(std::chrono::milliseconds deadline);
+    // if it never did within `deadline`, or once `worthWaiting` (if given)
+    // says false: the program has ended, say.
+    Window WaitForProgramWindow(std::chrono::milliseconds deadline,
+                                const std::function<bool()> &worthWaiting = {});
     // The viewable window with this title and size, or None.
     Window FindWindow(const std::string &title, int width, int height);
 
@@ -37,6 +40,18 @@ public:
     bool Grab(Window window, Capture &capture);
     // Reads the whole screen, as a compositor has put it together.
     bool GrabScreen(Capture &capture);
+    // The top-level window with this title that a window manager has taken
+    // (put WM_STATE on it, or into a frame of its own: openbox does only the
+    // latter for a window on another workspace), whatever its size and
+    // whether shown or not; or None.
+    Window FindManagedWindow(const std::string &title);
+    // WM_STATE's state, as the window manager set it: NormalState,
+    // IconicState or WithdrawnState; -1 without WM_STATE.
+    long WindowManagerState(Window window);
+    // A CARDINAL property of the window (_NET_WM_DESKTOP); -1 without it.
+    long Cardinal(Window window, const char *property);
+    // True if the window and all its ancestors are mapped.
+    bool Viewable(Window window);
     // True if a window manager has put the window into a frame of its own.
     bool InFrame(Window window);
     // True if the keyboard's input goes to the window.
@@ -54,7 +69,10 @@ private:
     bool HasTitle(Window window, const std::string &title);
     // The window's parent and children; false if the window is gone.
     bool QueryTree(Window window, Window &parent, std::vector<Window> &children);
-    Window Search(Window parent, const std::string &title, int width, int height);
+    // The first window under `parent`, depth first, for which `matches` holds.
+    Window Search(Window parent, const std::function<bool(Window)> &matches);
+    // A property's first 32-bit item, of any type; false without it.
+    bool FirstItem(Window window, const char *property, unsigned long &item);
 
     Display *display_ = nullptr;
 };

@@ -1,0 +1,412 @@
+// SPDX-License-Identifier: MIT
+// The window manager decides: the program under real window managers that
+// start after it, stall, keep its window on another workspace or minimised
+// by the user's rule, or size it themselves.
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
+
+#include "support/desktop.h"
+
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Asks `condition` again and again until it holds or `deadline` has passed;
+// whether it held.
+template <typename Condition> bool Eventually(Condition condition, Clock::duration deadline)
+{
+    const auto end = Clock::now() + deadline;
+    while (!condition()) {
+        if (Clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(kLookAgain);
+    }
+    return true;
+}
+
+// A run that does not wait for the window (the window manager may keep it
+// hidden, or come later), with its standard error apart: Xlib's message
+// goes there if an X error ends it.
+RunOptions WithoutWaitingForTheWindow()
+{
+    RunOptions run;
+    run.streams.errors = ChildErrors::OwnFile;
+    run.waitForWindow = false;
+    return run;
+}
+
+// The program under one window manager, started by the test before or
+// after the program.
+class ProgramUnderWindowManager : public ProgramInXServer
+{
+protected:
+    explicit ProgramUnderWindowManager(std::initializer_list<WindowManagerKind> managers)
+    {
+        for (const WindowManagerKind manager : managers)
+            Needs({WindowManager::ProgramOf(manager)});
+        Needs({kWmctrl});
+    }
+
+    void TearDown() override
+    {
+        program_.reset();
+        // A window manager the test stopped is let go on, so that it can end.
+        if (windowManager_ != nullptr && windowManager_->Pid() > 0)
+            kill(windowManager_->Pid(), SIGCONT);
+        windowManager_.reset();
+        ProgramInXServer::TearDown();
+    }
+
+    void StartWindowManager(WindowManagerKind manager, WindowRule rule = WindowRule::NoRule)
+    {
+        // SDL names the window's WM_CLASS after the program's file.
+        const RuledWindow ruled{kWindowTitle,
+                                std::filesystem::path(ProgramUnderTest()).filename().string()};
+        windowManager_ = std::make_unique<WindowManager>(server_->Display(), manager, rule, ruled);
+        ASSERT_TRUE(windowManager_->Ready())
+            << WindowManager::NameOf(manager) << " did not start:\n"
+            << windowManager_->Output();
+    }
+
+    // What a failure message says of the program and the window manager.
+    std::string State()
+    {
+        std::ostringstream state;
+        state << "the program " << (program_->Running() ? "runs" : "has ended");
+        if (!program_->Running())
+            state << " with status " << program_->ExitStatus() << ", signal "
+                  << program_->TerminatingSignal();
+        state << "; it printed:\n"
+              << program_->Output() << "on standard error:\n"
+              << program_->Errors() << "the window manager said:\n"
+              << windowManager_->Output();
+        return state.str();
+    }
+
+    // Until the window manager has taken the program's window (WM_STATE), in window_.
+    void WaitForManagedWindow()
+    {
+        ASSERT_TRUE(Eventually(
+            [&] {
+                window_ = x_->FindManagedWindow(kWindowTitle);
+                return window_ != None || !program_->Running();
+            },
+            kWindowDeadline));
+        ASSERT_NE(window_, static_cast<Window>(None))
+            << "the window manager never took the window; " << State();
+    }
+
+    // The shown window, framed, with the finished picture pixel for pixel;
+    // then the close ends the program with status 0.
+    void ExpectFramedPictureAndCleanClose(const std::string &what)
+    {
+        ASSERT_TRUE(WaitForWindow()) << what << " the window was never shown; " << State();
+        EXPECT_TRUE(Eventually([&] { return x_->InFrame(window_); }, kWindowDeadline))
+            << what << " the window manager left the window without a frame";
+        ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture()) << what;
+        ASSERT_TRUE(RunTool("wmctrl", {"-c", kWindowTitle})) << what;
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(what + " after the close request:"));
+        EXPECT_EQ(program_->Errors(), "") << what << " on standard error";
+    }
+
+    std::unique_ptr<WindowManager> windowManager_;
+};
+
+// A window manager that starts just after the program, as at a login that
+// starts both: it may find the program's window mapped already, or take its
+// request to be mapped in the middle of its own start. Each run: the window
+// is shown, framed and exact, and the close ends the program.
+struct LateStart {
+    WindowManagerKind manager;
+    int afterMs;
+    int runs;
+};
+
+void PrintTo(const LateStart &start, std::ostream *out)
+{
+    *out << WindowManager::NameOf(start.manager) << " after " << start.afterMs << " ms";
+}
+
+class LateWindowManager : public ProgramUnderWindowManager,
+                          public ::testing::WithParamInterface<LateStart>
+{
+protected:
+    LateWindowManager() : ProgramUnderWindowManager({GetParam().manager}) {}
+};
+
+TEST_P(LateWindowManager, ShowsTheWindowFramedAndExactAndCloses)
+{
+    const LateStart &start = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    for (int run = 0; run < start.runs; ++run) {
+        const std::string what = "run " + std::to_string(run + 1) + ":";
+        program_.reset();
+        windowManager_.reset();
+        ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
+        std::this_thread::sleep_for(milliseconds(start.afterMs));
+        ASSERT_NO_FATAL_FAILURE(StartWindowManager(start.manager));
+        ASSERT_NO_FATAL_FAILURE(ExpectFramedPictureAndCleanClose(what));
+    }
+}
+
+// fluxbox and awesome once made the program fail in SDL's own focus
+// request, started 0 to 100 ms after it; openbox and icewm dropped its
+// first map request now and then. A run each, openbox's delays of old three.
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, LateWindowManager,
+    ::testing::Values(
+        LateStart{WindowManagerKind::Fluxbox, 0, 1}, LateStart{WindowManagerKind::Fluxbox, 30, 1},
+        LateStart{WindowManagerKind::Fluxbox, 80, 1}, LateStart{WindowManagerKind::Fluxbox, 300, 1},
+        LateStart{WindowManagerKind::Awesome, 0, 1}, LateStart{WindowManagerKind::Awesome, 30, 1},
+        LateStart{WindowManagerKind::Awesome, 80, 1}, LateStart{WindowManagerKind::Awesome, 300, 1},
+        LateStart{WindowManagerKind::Icewm, 0, 1}, LateStart{WindowManagerKind::Icewm, 30, 1},
+        LateStart{WindowManagerKind::Icewm, 80, 1}, LateStart{WindowManagerKind::Icewm, 300, 1},
+        LateStart{WindowManagerKind::Openbox, 0, 3}, LateStart{WindowManagerKind::Openbox, 20, 3},
+        LateStart{WindowManagerKind::Openbox, 30, 1}, LateStart{WindowManagerKind::Openbox, 40, 3},
+        LateStart{WindowManagerKind::Openbox, 50, 3}, LateStart{WindowManagerKind::Openbox, 60, 3},
+        LateStart{WindowManagerKind::Openbox, 80, 3},
+        LateStart{WindowManagerKind::Openbox, 300, 1}),
+    [](const ::testing::TestParamInfo<LateStart> &info) {
+        return std::string(WindowManager::NameOf(info.param.manager)) + "After" +
+               std::to_string(info.param.afterMs) + "ms";
+    });
+
+// What the program has presented so far, as the preloaded SDL interposer counts it.
+class PresentCount
+{
+public:
+    PresentCount() : path_(NewTemporaryFile("presents")) {}
+    ~PresentCount() { unlink(path_.c_str()); }
+    PresentCount(const PresentCount &) = delete;
+    PresentCount &operator=(const PresentCount &) = delete;
+
+    // A run of the program with the interposer counting its presents.
+    RunOptions Run() const
+    {
+        RunOptions run = WithoutWaitingForTheWindow();
+        run.preload = CORVELLASYNE_SDL_INTERPOSER;
+        run.environment = {{"CORVELLASYNE_PRESENTS", path_}};
+        return run;
+    }
+    // The count, read while the program rewrites it: never less than read before.
+    long Read()
+    {
+        long count = 0;
+        std::istringstream(ReadWholeFile(path_)) >> count;
+        most_ = std::max(most_, count);
+        return most_;
+    }
+
+private:
+    std::string path_;
+    long most_ = 0;
+};
+
+// A rule that keeps the window hidden: the window manager takes it and does
+// not map it until the user goes to it.
+struct HidingRule {
+    WindowManagerKind manager;
+    WindowRule rule;
+};
+
+void PrintTo(const HidingRule &rule, std::ostream *out)
+{
+    *out << WindowManager::NameOf(rule.manager)
+         << (rule.rule == WindowRule::Minimised ? " minimised" : " on the second workspace");
+}
+
+class HiddenByRule : public ProgramUnderWindowManager,
+                     public ::testing::WithParamInterface<HidingRule>
+{
+protected:
+    HiddenByRule() : ProgramUnderWindowManager({GetParam().manager}) {}
+};
+
+using WorkspaceRule = HiddenByRule;
+
+// The window opens on the second workspace: the program's set-up goes on
+// and it draws every pass while its window is not shown, for longer than
+// it ever waited before; going there shows the finished picture.
+TEST_P(WorkspaceRule, PassesGoOnUnshownAndTheWorkspaceShowsThePicture)
+{
+    // Past the 20 s after which the program once gave up.
+    constexpr std::chrono::seconds kUnshown(25);
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(GetParam().manager, GetParam().rule));
+    PresentCount presents;
+    ASSERT_NO_FATAL_FAILURE(Start(presents.Run()));
+    const auto started = Clock::now();
+    ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
+    EXPECT_TRUE(
+        Eventually([&] { return x_->Cardinal(window_, "_NET_WM_DESKTOP") == 1; }, kWindowDeadline))
+        << "the window manager did not put the window on the second workspace";
+
+    // Every pass, and the wait: the window never shown meanwhile.
+    bool shown = false;
+    while (program_->Running() && !shown &&
+           (Clock::now() - started < kUnshown || presents.Read() < kPassCount) &&
+           Clock::now() - started < kPictureDeadline) {
+        shown = x_->Viewable(window_);
+        std::this_thread::sleep_for(kLookAgain);
+    }
+    ASSERT_TRUE(program_->Running()) << "while its window was on another workspace, " << State();
+    ASSERT_FALSE(shown) << "the window was shown on the current workspace";
+    EXPECT_GE(presents.Read(), kPassCount) << "the passes stopped while the window was not shown";
+
+    ASSERT_TRUE(RunTool("wmctrl", {"-s", "1"}));
+    ExpectFramedPictureAndCleanClose("on its workspace:");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, WorkspaceRule,
+    ::testing::Values(HidingRule{WindowManagerKind::Openbox, WindowRule::OnSecondWorkspace},
+                      HidingRule{WindowManagerKind::I3, WindowRule::OnSecondWorkspace}),
+    [](const ::testing::TestParamInfo<HidingRule> &info) {
+        return WindowManager::NameOf(info.param.manager);
+    });
+
+using MinimiseRule = HiddenByRule;
+
+// The window opens minimised, and stays so until the user restores it:
+// the program does not undo the rule.
+TEST_P(MinimiseRule, StaysMinimisedUntilRestoredThenShowsThePicture)
+{
+    constexpr std::chrono::seconds kStaysMinimised(5);
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(GetParam().manager, GetParam().rule));
+    ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
+    ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
+    ASSERT_TRUE(
+        Eventually([&] { return x_->WindowManagerState(window_) == IconicState; }, kWindowDeadline))
+        << "the window manager did not minimise the window; WM_STATE is "
+        << x_->WindowManagerState(window_);
+
+    const auto minimised = Clock::now();
+    long state = IconicState;
+    bool shown = false;
+    while (program_->Running() && state == IconicState && !shown &&
+           Clock::now() - minimised < kStaysMinimised) {
+        std::this_thread::sleep_for(kLookAgain);
+        state = x_->WindowManagerState(window_);
+        shown = x_->Viewable(window_);
+    }
+    ASSERT_TRUE(program_->Running()) << "while its window was minimised, " << State();
+    ASSERT_EQ(state, IconicState)
+        << "the window was taken out of its minimised state after "
+        << std::chrono::duration_cast<milliseconds>(Clock::now() - minimised).count() << " ms";
+    ASSERT_FALSE(shown) << "the minimised window was shown";
+
+    ASSERT_TRUE(RunTool("wmctrl", {"-a", kWindowTitle}));
+    ExpectFramedPictureAndCleanClose("restored:");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, MinimiseRule,
+    ::testing::Values(HidingRule{WindowManagerKind::Openbox, WindowRule::Minimised},
+                      HidingRule{WindowManagerKind::Icewm, WindowRule::Minimised}),
+    [](const ::testing::TestParamInfo<HidingRule> &info) {
+        return WindowManager::NameOf(info.param.manager);
+    });
+
+// A window manager that stalls (stopped, as a debugger or an overloaded
+// machine stops it) from just after the program's start, for longer than
+// the program ever waited before: slow is not failed, and once it goes on,
+// the window appears.
+class StalledWindowManager : public ProgramUnderWindowManager
+{
+protected:
+    StalledWindowManager() : ProgramUnderWindowManager({WindowManagerKind::Openbox}) {}
+};
+
+TEST_F(StalledWindowManager, TheWindowAppearsOnceItGoesOn)
+{
+    constexpr milliseconds kStallFrom(25);
+    constexpr std::chrono::seconds kStall(25);
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Openbox));
+    ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
+    std::this_thread::sleep_for(kStallFrom);
+    ASSERT_EQ(kill(windowManager_->Pid(), SIGSTOP), 0);
+    const auto stalled = Clock::now();
+    while (program_->Running() && Clock::now() - stalled < kStall)
+        std::this_thread::sleep_for(kLookAgain);
+    const bool running = program_->Running();
+    ASSERT_EQ(kill(windowManager_->Pid(), SIGCONT), 0);
+    ASSERT_TRUE(running) << "while the window manager was stopped, " << State();
+    EXPECT_EQ(program_->Output(), "");
+
+    ExpectFramedPictureAndCleanClose("once the window manager went on:");
+}
+
+// matchbox makes every window fill the screen below its title bar: the
+// picture is stretched over the whole window, not left in a corner.
+class SizedByTheWindowManager : public ProgramUnderWindowManager
+{
+protected:
+    SizedByTheWindowManager() : ProgramUnderWindowManager({WindowManagerKind::Matchbox}) {}
+};
+
+// Where the frame differs from the finished picture stretched over it,
+// nearest pixel, at points spread over the whole picture; empty if nowhere.
+// Each point is read at the middle of the block of window pixels its
+// picture pixel covers, away from the block's edges, where which of two
+// neighbours is drawn is the scaler's choice.
+std::string StretchedPictureDifference(const Capture &frame)
+{
+    constexpr int kEvery = 16;
+    const std::vector<std::uint32_t> &finished = FinishedPicture();
+    for (int y = 0; y < kWindowHeight; y += (y + kEvery < kWindowHeight ? kEvery : 1)) {
+        for (int x = 0; x < kWindowWidth; x += (x + kEvery < kWindowWidth ? kEvery : 1)) {
+            const int shownX = static_cast<int>((x + 0.5) * frame.width / kWindowWidth);
+            const int shownY = static_cast<int>((y + 0.5) * frame.height / kWindowHeight);
+            const std::uint32_t expected = finished[static_cast<std::size_t>(x + y * kWindowWidth)];
+            if (frame.At(shownX, shownY) != expected) {
+                std::ostringstream difference;
+                difference << "picture pixel (" << x << ", " << y << ") at window pixel (" << shownX
+                           << ", " << shownY << ") of " << frame.width << " x " << frame.height
+                           << ": 0x" << std::hex << frame.At(shownX, shownY) << ", not 0x"
+                           << expected;
+                return difference.str();
+            }
+        }
+    }
+    return {};
+}
+
+TEST_F(SizedByTheWindowManager, ThePictureFillsTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Matchbox));
+    ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
+    ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
+    ASSERT_TRUE(
+        Eventually([&] { return x_->Viewable(window_) || !program_->Running(); }, kWindowDeadline))
+        << "the window was never shown; " << State();
+
+    Capture last;
+    std::string difference = "no frame of a window matchbox had sized";
+    const auto end = Clock::now() + kPictureDeadline;
+    while (program_->Running() && !difference.empty() && Clock::now() < end) {
+        // Sized by matchbox, and as large as the picture at least.
+        if (x_->Grab(window_, last) && last.width >= kWindowWidth && last.height >= kWindowHeight &&
+            (last.width != kWindowWidth || last.height != kWindowHeight))
+            difference = StretchedPictureDifference(last);
+        std::this_thread::sleep_for(kPacedLook);
+    }
+    RecordProperty("window_size", std::to_string(last.width) + "x" + std::to_string(last.height));
+    ASSERT_EQ(difference, "") << "the finished picture never filled the window; " << State();
+
+    x_->SendDeleteWindow(window_);
+    ExpectCleanExit("after the close request:");
+}
+
+}  // namespace
