@@ -229,6 +229,39 @@ class HiddenByRule : public ProgramUnderWindowManager,
 {
 protected:
     HiddenByRule() : ProgramUnderWindowManager({GetParam().manager}) {}
+
+    // The window manager with its rule, and the program under it, counting
+    // its presents; its window once the window manager has taken it.
+    void StartHidden()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        ASSERT_NO_FATAL_FAILURE(StartWindowManager(GetParam().manager, GetParam().rule));
+        ASSERT_NO_FATAL_FAILURE(Start(presents_.Run()));
+        ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
+    }
+
+    // Watches for at least `least`, and until every pass has been presented:
+    // the program runs on, and `hidden` says why the window is not hidden
+    // as the rule keeps it (empty while it is).
+    template <typename Hidden> void ExpectPassesWhileHidden(Clock::duration least, Hidden hidden)
+    {
+        const auto from = Clock::now();
+        std::string shown;
+        while (program_->Running() && shown.empty() &&
+               (Clock::now() - from < least || presents_.Read() < kPassCount) &&
+               Clock::now() - from < kPictureDeadline) {
+            std::this_thread::sleep_for(kLookAgain);
+            shown = hidden();
+        }
+        ASSERT_TRUE(program_->Running()) << "while the rule kept its window hidden, " << State();
+        ASSERT_EQ(shown, "")
+            << "after " << std::chrono::duration_cast<milliseconds>(Clock::now() - from).count()
+            << " ms";
+        EXPECT_GE(presents_.Read(), kPassCount)
+            << "the passes stopped while the window was not shown";
+    }
+
+    PresentCount presents_;
 };
 
 using WorkspaceRule = HiddenByRule;
@@ -240,27 +273,13 @@ TEST_P(WorkspaceRule, PassesGoOnUnshownAndTheWorkspaceShowsThePicture)
 {
     // Past the 20 s after which the program once gave up.
     constexpr std::chrono::seconds kUnshown(25);
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    ASSERT_NO_FATAL_FAILURE(StartWindowManager(GetParam().manager, GetParam().rule));
-    PresentCount presents;
-    ASSERT_NO_FATAL_FAILURE(Start(presents.Run()));
-    const auto started = Clock::now();
-    ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
+    ASSERT_NO_FATAL_FAILURE(StartHidden());
     EXPECT_TRUE(
         Eventually([&] { return x_->Cardinal(window_, "_NET_WM_DESKTOP") == 1; }, kWindowDeadline))
         << "the window manager did not put the window on the second workspace";
-
-    // Every pass, and the wait: the window never shown meanwhile.
-    bool shown = false;
-    while (program_->Running() && !shown &&
-           (Clock::now() - started < kUnshown || presents.Read() < kPassCount) &&
-           Clock::now() - started < kPictureDeadline) {
-        shown = x_->Viewable(window_);
-        std::this_thread::sleep_for(kLookAgain);
-    }
-    ASSERT_TRUE(program_->Running()) << "while its window was on another workspace, " << State();
-    ASSERT_FALSE(shown) << "the window was shown on the current workspace";
-    EXPECT_GE(presents.Read(), kPassCount) << "the passes stopped while the window was not shown";
+    ASSERT_NO_FATAL_FAILURE(ExpectPassesWhileHidden(kUnshown, [&] {
+        return std::string(x_->Viewable(window_) ? "the window was shown on this workspace" : "");
+    }));
 
     ASSERT_TRUE(RunTool("wmctrl", {"-s", "1"}));
     ExpectFramedPictureAndCleanClose("on its workspace:");
@@ -277,33 +296,20 @@ INSTANTIATE_TEST_SUITE_P(
 using MinimiseRule = HiddenByRule;
 
 // The window opens minimised, and stays so until the user restores it:
-// the program does not undo the rule.
+// the program does not undo the rule, and draws every pass meanwhile.
 TEST_P(MinimiseRule, StaysMinimisedUntilRestoredThenShowsThePicture)
 {
     constexpr std::chrono::seconds kStaysMinimised(5);
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    ASSERT_NO_FATAL_FAILURE(StartWindowManager(GetParam().manager, GetParam().rule));
-    ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
-    ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
+    ASSERT_NO_FATAL_FAILURE(StartHidden());
     ASSERT_TRUE(
         Eventually([&] { return x_->WindowManagerState(window_) == IconicState; }, kWindowDeadline))
         << "the window manager did not minimise the window; WM_STATE is "
         << x_->WindowManagerState(window_);
-
-    const auto minimised = Clock::now();
-    long state = IconicState;
-    bool shown = false;
-    while (program_->Running() && state == IconicState && !shown &&
-           Clock::now() - minimised < kStaysMinimised) {
-        std::this_thread::sleep_for(kLookAgain);
-        state = x_->WindowManagerState(window_);
-        shown = x_->Viewable(window_);
-    }
-    ASSERT_TRUE(program_->Running()) << "while its window was minimised, " << State();
-    ASSERT_EQ(state, IconicState)
-        << "the window was taken out of its minimised state after "
-        << std::chrono::duration_cast<milliseconds>(Clock::now() - minimised).count() << " ms";
-    ASSERT_FALSE(shown) << "the minimised window was shown";
+    ASSERT_NO_FATAL_FAILURE(ExpectPassesWhileHidden(kStaysMinimised, [&] {
+        if (x_->WindowManagerState(window_) != IconicState)
+            return std::string("the window was taken out of its minimised state");
+        return std::string(x_->Viewable(window_) ? "the minimised window was shown" : "");
+    }));
 
     ASSERT_TRUE(RunTool("wmctrl", {"-a", kWindowTitle}));
     ExpectFramedPictureAndCleanClose("restored:");

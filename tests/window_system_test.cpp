@@ -48,25 +48,25 @@ protected:
         setenv("DISPLAY", server_->Display().c_str(), 1);
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("window system", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        sdlWindow_ = SDL_CreateWindow("window system", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(sdlWindow_, nullptr) << SDL_GetError();
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        ASSERT_EQ(SDL_GetWindowWMInfo(window_, &info), SDL_TRUE) << SDL_GetError();
+        ASSERT_EQ(SDL_GetWindowWMInfo(sdlWindow_, &info), SDL_TRUE) << SDL_GetError();
         ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
         sdlDisplay_ = info.info.x11.display;
         xWindow_ = info.info.x11.window;
     }
     void TearDown() override
     {
-        if (window_ != nullptr)
-            SDL_DestroyWindow(window_);
+        if (sdlWindow_ != nullptr)
+            SDL_DestroyWindow(sdlWindow_);
         SDL_Quit();
         ProgramInXServer::TearDown();
         alarm(0);
     }
 
-    SDL_Window *window_ = nullptr;
+    SDL_Window *sdlWindow_ = nullptr;
     Display *sdlDisplay_ = nullptr;
     Window xWindow_ = None;
 };
@@ -87,7 +87,7 @@ TEST_F(WindowSystemShow, LeavesNoThreadAndNoRequestBehind)
     ASSERT_NE(timer, 0) << SDL_GetError();
     const int threadsBefore = ThreadsOfThisProcess();
 
-    windowSystem.Show(window_);
+    windowSystem.Show(sdlWindow_);
     EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore) << "a thread outlived Show";
 
     Display *own = XOpenDisplay(server_->Display().c_str());
@@ -114,10 +114,10 @@ TEST_F(WindowSystemShow, AnotherXErrorStillEndsTheProgram)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            windowSystem.Show(window_);
+            windowSystem.Show(sdlWindow_);
             // The focus on a window that is not shown: BadMatch.
-            const Window unmapped = XCreateSimpleWindow(
-                sdlDisplay_, DefaultRootWindow(sdlDisplay_), 0, 0, 10, 10, 0, 0, 0);
+            const Window unmapped = XCreateSimpleWindow(sdlDisplay_, DefaultRootWindow(sdlDisplay_),
+                                                        0, 0, 10, 10, 0, 0, 0);
             XSetInputFocus(sdlDisplay_, unmapped, RevertToNone, CurrentTime);
             XSync(sdlDisplay_, False);
             std::_Exit(0);
