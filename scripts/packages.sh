@@ -90,6 +90,11 @@ TEST_PACKAGES+=(debhelper)
 TEST_PACKAGES+=(dbus-daemon)
 
 # The desktops the tests put the program on: openbox, driven by wmctrl and
-# xdotool; picom; weston with XWayland, and libdecor's cairo plugin for the
-# title bar SDL draws there (its name carries libdecor's ABI versions).
-DESKTOP_PACKAGES=(openbox wmctrl xdotool fluxbox hsetroot awesome icewm i3-wm matchbox-window-manager picom weston xwayland 'libdecor-*-plugin-*-cairo')
+# xdotool; the window managers whose rules, late starts and sizes the
+# program follows (fluxbox with hsetroot, the wallpaper setter it
+# recommends: without one it puts a message window over the program's),
+# awesome, icewm, i3 and matchbox; picom; weston with XWayland, and
+# libdecor's cairo plugin for the title bar SDL draws there (its name
+# carries libdecor's ABI versions).
+DESKTOP_PACKAGES=(openbox wmctrl xdotool fluxbox hsetroot awesome icewm i3-wm
+    matchbox-window-manager picom weston xwayland 'libdecor-*-plugin-*-cairo')
