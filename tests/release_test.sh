@@ -144,7 +144,10 @@ log=$work/test.log
 lacking=$(missing_packages "${TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" | tr '\n' ' ')
 if [ -z "$lacking" ]; then
     how="bash scripts/test.sh -- $*"
-    run_tests() { BUILD_DIR=$build bash "$tree/scripts/test.sh" -- "$@"; }
+    # Whatever network this test has, it already has: the tarball's tests
+    # need no namespace of their own (which a user that is not root, such
+    # as a package's builder, could not make).
+    run_tests() { env -u NO_NETWORK BUILD_DIR="$build" bash "$tree/scripts/test.sh" -- "$@"; }
 else
     how="cmake and ctest $* (scripts/test.sh would install ${lacking% })"
     run_tests() {
