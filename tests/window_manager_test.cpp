@@ -315,8 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A window manager that stalls (stopped, as a debugger or an overloaded
-// machine stops it) from just after the program's start, for longer than
-// 25 s: slow is not failed, and once it goes on, the window appears.
+// machine stops it) from just after the program's start, for 25 s: slow
+// is not failed, and once it goes on, the window appears.
 class StalledWindowManager : public ProgramUnderWindowManager
 {
 protected:
