@@ -2,6 +2,8 @@
 // Polling SDL's real event queue; SDL runs it without any display.
 #include "events.h"
 
+#include "support/dummy_video_fixture.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -162,23 +164,15 @@ TEST_F(EventQueue, OnceWatchingOnlyTheCloseRequestAndTheExposureAreQueued)
 
 // SDL's own pointer, as a window system's driver feeds it: no display is
 // needed for that, SDL's dummy video driver has the same pointer.
-class PointerOverAWindow : public ::testing::Test
+class PointerOverAWindow : public DummyVideoFixture
 {
 protected:
     void SetUp() override
     {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("pointer", 0, 0, 64, 64, 0);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        ASSERT_NO_FATAL_FAILURE(DummyVideoFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(64, 64, 0));
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    }
-    void TearDown() override
-    {
-        if (window_ != nullptr)
-            SDL_DestroyWindow(window_);
-        SDL_Quit();
     }
 
     static int Queued(Uint32 type)
@@ -187,7 +181,6 @@ protected:
         return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type);
     }
 
-    SDL_Window *window_ = nullptr;
     CEvents events_;
 };
 
@@ -229,17 +222,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(PointerOverAWindow::SetUp());
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+        ASSERT_NO_FATAL_FAILURE(OpenSoftwareRenderer());
     }
-    void TearDown() override
-    {
-        if (renderer_ != nullptr)
-            SDL_DestroyRenderer(renderer_);
-        PointerOverAWindow::TearDown();
-    }
-
-    SDL_Renderer *renderer_ = nullptr;
 };
 
 TEST_F(WindowSizedByTheWindowSystem, ReachesTheRendererAndMeansDrawAgain)

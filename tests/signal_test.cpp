@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The ends of a run other than the close button: SIGTERM and SIGINT, which
-// the program takes for the same close request unless it was started with
-// them ignored, and the X server going away.
+// the program's own handlers turn into the same close request (SDL's are
+// off) unless it was started with them ignored, and the X server going away.
 #include "support/program_in_x_server.h"
+
+#include "support/case_name.h"
 
 #include <signal.h>
 
@@ -61,11 +63,12 @@ TEST_P(Signal, EndsTheRunWithStatusZeroAndNoOutput)
     EXPECT_EQ(program_->Errors(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Program, Signal,
-    ::testing::Values(Moment{"TermRefining", SIGTERM, false}, Moment{"IntRefining", SIGINT, false},
-                      Moment{"TermWaiting", SIGTERM, true}, Moment{"IntWaiting", SIGINT, true}),
-    [](const ::testing::TestParamInfo<Moment> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Program, Signal,
+                         ::testing::Values(Moment{"TermRefining", SIGTERM, false},
+                                           Moment{"IntRefining", SIGINT, false},
+                                           Moment{"TermWaiting", SIGTERM, true},
+                                           Moment{"IntWaiting", SIGINT, true}),
+                         CaseName());
 
 using IgnoredSignal = RunEnds;
 
@@ -99,9 +102,7 @@ TEST_P(IgnoredSignal, LeavesTheProgramRunningUntilTheClose)
 INSTANTIATE_TEST_SUITE_P(Program, IgnoredSignal,
                          ::testing::Values(Moment{"IntWaiting", SIGINT, true},
                                            Moment{"TermWaiting", SIGTERM, true}),
-                         [](const ::testing::TestParamInfo<Moment> &info) {
-                             return info.param.name;
-                         });
+                         CaseName());
 
 using DisplayLost = RunEnds;
 
@@ -127,8 +128,6 @@ TEST_P(DisplayLost, EndsTheProgramWithAFailureStatus)
 INSTANTIATE_TEST_SUITE_P(Program, DisplayLost,
                          ::testing::Values(Moment{"Refining", 0, false},
                                            Moment{"Waiting", 0, true}),
-                         [](const ::testing::TestParamInfo<Moment> &info) {
-                             return info.param.name;
-                         });
+                         CaseName());
 
 }  // namespace

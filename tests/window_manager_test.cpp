@@ -6,10 +6,11 @@
 #include "support/program_in_x_server.h"
 
 #include "support/desktop.h"
+#include "support/temporary_path.h"
+#include "support/wait_until.h"
 
 #include <X11/Xutil.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -19,19 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-// Asks `condition` again and again until it holds or `deadline` has passed;
-// whether it held.
-template <typename Condition> bool Eventually(Condition condition, Clock::duration deadline)
-{
-    const auto end = Clock::now() + deadline;
-    while (!condition()) {
-        if (Clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(kLookAgain);
-    }
-    return true;
-}
 
 // A run that does not wait for the window (the window manager may keep it
 // hidden, or come later), with its standard error apart: Xlib's message
@@ -95,12 +83,13 @@ protected:
     // Until the window manager has taken the program's window (WM_STATE), in window_.
     void WaitForManagedWindow()
     {
-        ASSERT_TRUE(Eventually(
+        const Waited taken = WaitUntil(
             [&] {
                 window_ = x_->FindManagedWindow(kWindowTitle);
                 return window_ != None || !program_->Running();
             },
-            kWindowDeadline));
+            kWindowDeadline, "the window manager to take the window");
+        ASSERT_TRUE(taken) << taken << "; " << State();
         ASSERT_NE(window_, static_cast<Window>(None))
             << "the window manager never took the window; " << State();
     }
@@ -110,8 +99,10 @@ protected:
     void ExpectFramedPictureAndCleanClose(const std::string &what)
     {
         ASSERT_TRUE(WaitForWindow()) << what << " the window was never shown; " << State();
-        EXPECT_TRUE(Eventually([&] { return x_->InFrame(window_); }, kWindowDeadline))
-            << what << " the window manager left the window without a frame";
+        const Waited framed = WaitUntil([&] { return x_->InFrame(window_); }, kWindowDeadline,
+                                        "the window manager to frame the window");
+        EXPECT_TRUE(framed) << what
+                            << " the window manager left the window without a frame: " << framed;
         ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture()) << what;
         ASSERT_TRUE(RunTool("wmctrl", {"-c", kWindowTitle})) << what;
         ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(what + " after the close request:"));
@@ -158,9 +149,10 @@ TEST_P(LateWindowManager, ShowsTheWindowFramedAndExactAndCloses)
     }
 }
 
-// fluxbox and awesome once made the program fail in SDL's own focus
-// request, started 0 to 100 ms after it; openbox and icewm dropped its
-// first map request now and then. A run each, openbox's delays of old three.
+// Started 0 to 300 ms after the program: fluxbox and awesome while SDL asks
+// for the focus, openbox and icewm while their start may drop the first map
+// request. One run each, three for openbox within 80 ms, where its start and
+// the program's meet most often.
 INSTANTIATE_TEST_SUITE_P(
     WindowManagers, LateWindowManager,
     ::testing::Values(
@@ -184,8 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 class PresentCount
 {
 public:
-    PresentCount() : path_(NewTemporaryFile("presents")) {}
-    ~PresentCount() { unlink(path_.c_str()); }
+    PresentCount() = default;
     PresentCount(const PresentCount &) = delete;
     PresentCount &operator=(const PresentCount &) = delete;
 
@@ -194,20 +185,20 @@ public:
     {
         RunOptions run = WithoutWaitingForTheWindow();
         run.preload = CORVELLASYNE_SDL_INTERPOSER;
-        run.environment = {{"CORVELLASYNE_PRESENTS", path_}};
+        run.environment = {{"CORVELLASYNE_PRESENTS", file_.Path()}};
         return run;
     }
     // The count, read while the program rewrites it: never less than read before.
     long Read()
     {
         long count = 0;
-        std::istringstream(ReadWholeFile(path_)) >> count;
+        std::istringstream(ReadWholeFile(file_.Path())) >> count;
         most_ = std::max(most_, count);
         return most_;
     }
 
 private:
-    std::string path_;
+    TemporaryPath file_{"presents"};
     long most_ = 0;
 };
 
@@ -247,18 +238,19 @@ protected:
     {
         const auto from = Clock::now();
         std::string shown;
-        while (program_->Running() && shown.empty() &&
-               (Clock::now() - from < least || presents_.Read() < kPassCount) &&
-               Clock::now() - from < kPictureDeadline) {
-            std::this_thread::sleep_for(kLookAgain);
-            shown = hidden();
-        }
+        const Waited watched = WaitUntil(
+            [&] {
+                shown = hidden();
+                return !program_->Running() || !shown.empty() ||
+                       (Clock::now() - from >= least && presents_.Read() >= kPassCount);
+            },
+            kPictureDeadline, "every pass with the window kept hidden");
         ASSERT_TRUE(program_->Running()) << "while the rule kept its window hidden, " << State();
         ASSERT_EQ(shown, "")
             << "after " << std::chrono::duration_cast<milliseconds>(Clock::now() - from).count()
             << " ms";
         EXPECT_GE(presents_.Read(), kPassCount)
-            << "the passes stopped while the window was not shown";
+            << "the passes stopped while the window was not shown: " << watched;
     }
 
     PresentCount presents_;
@@ -267,16 +259,17 @@ protected:
 using WorkspaceRule = HiddenByRule;
 
 // The window opens on the second workspace: the program's set-up goes on
-// and it draws every pass while its window is not shown, for longer than
-// it ever waited before; going there shows the finished picture.
+// and it draws every pass while its window is not shown, for 25 s and more;
+// going there shows the finished picture.
 TEST_P(WorkspaceRule, PassesGoOnUnshownAndTheWorkspaceShowsThePicture)
 {
-    // Past the 20 s after which the program once gave up.
+    // Well past 20 s, a wait after which a program might give up.
     constexpr std::chrono::seconds kUnshown(25);
     ASSERT_NO_FATAL_FAILURE(StartHidden());
-    EXPECT_TRUE(
-        Eventually([&] { return x_->Cardinal(window_, "_NET_WM_DESKTOP") == 1; }, kWindowDeadline))
-        << "the window manager did not put the window on the second workspace";
+    const Waited placed = WaitUntil([&] { return x_->Cardinal(window_, "_NET_WM_DESKTOP") == 1; },
+                                    kWindowDeadline, "the window on the second workspace");
+    EXPECT_TRUE(placed) << "the window manager did not put the window on the second workspace: "
+                        << placed;
     ASSERT_NO_FATAL_FAILURE(ExpectPassesWhileHidden(kUnshown, [&] {
         return std::string(x_->Viewable(window_) ? "the window was shown on this workspace" : "");
     }));
@@ -301,10 +294,10 @@ TEST_P(MinimiseRule, StaysMinimisedUntilRestoredThenShowsThePicture)
 {
     constexpr std::chrono::seconds kStaysMinimised(5);
     ASSERT_NO_FATAL_FAILURE(StartHidden());
-    ASSERT_TRUE(
-        Eventually([&] { return x_->WindowManagerState(window_) == IconicState; }, kWindowDeadline))
-        << "the window manager did not minimise the window; WM_STATE is "
-        << x_->WindowManagerState(window_);
+    const Waited iconic = WaitUntil([&] { return x_->WindowManagerState(window_) == IconicState; },
+                                    kWindowDeadline, "the window minimised");
+    ASSERT_TRUE(iconic) << "the window manager did not minimise the window (" << iconic
+                        << "); WM_STATE is " << x_->WindowManagerState(window_);
     ASSERT_NO_FATAL_FAILURE(ExpectPassesWhileHidden(kStaysMinimised, [&] {
         if (x_->WindowManagerState(window_) != IconicState)
             return std::string("the window was taken out of its minimised state");
@@ -324,9 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A window manager that stalls (stopped, as a debugger or an overloaded
-// machine stops it) from just after the program's start, for longer than
-// the program ever waited before: slow is not failed, and once it goes on,
-// the window appears.
+// machine stops it) from just after the program's start, for 25 s: slow
+// is not failed, and once it goes on, the window appears.
 class StalledWindowManager : public ProgramUnderWindowManager
 {
 protected:
@@ -342,9 +334,8 @@ TEST_F(StalledWindowManager, TheWindowAppearsOnceItGoesOn)
     ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
     std::this_thread::sleep_for(kStallFrom);
     ASSERT_EQ(kill(windowManager_->Pid(), SIGSTOP), 0);
-    const auto stalled = Clock::now();
-    while (program_->Running() && Clock::now() - stalled < kStall)
-        std::this_thread::sleep_for(kLookAgain);
+    // Until the program ends, which it must not, or kStall has passed.
+    WaitUntil([&] { return !program_->Running(); }, kStall, "the end of the program");
     const bool running = program_->Running();
     ASSERT_EQ(kill(windowManager_->Pid(), SIGCONT), 0);
     ASSERT_TRUE(running) << "while the window manager was stopped, " << State();
@@ -394,20 +385,22 @@ TEST_F(SizedByTheWindowManager, ThePictureFillsTheWindow)
     ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Matchbox));
     ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
     ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
-    ASSERT_TRUE(
-        Eventually([&] { return x_->Viewable(window_) || !program_->Running(); }, kWindowDeadline))
-        << "the window was never shown; " << State();
+    const Waited viewable = WaitUntil([&] { return x_->Viewable(window_) || !program_->Running(); },
+                                      kWindowDeadline, "the window shown");
+    ASSERT_TRUE(viewable) << "the window was never shown (" << viewable << "); " << State();
 
     Capture last;
     std::string difference = "no frame of a window matchbox had sized";
-    const auto end = Clock::now() + kPictureDeadline;
-    while (program_->Running() && !difference.empty() && Clock::now() < end) {
-        // Sized by matchbox, and as large as the picture at least.
-        if (x_->Grab(window_, last) && last.width >= kWindowWidth && last.height >= kWindowHeight &&
-            (last.width != kWindowWidth || last.height != kWindowHeight))
-            difference = StretchedPictureDifference(last);
-        std::this_thread::sleep_for(kPacedLook);
-    }
+    WaitUntil(
+        [&] {
+            // Sized by matchbox, and as large as the picture at least.
+            if (x_->Grab(window_, last) && last.width >= kWindowWidth &&
+                last.height >= kWindowHeight &&
+                (last.width != kWindowWidth || last.height != kWindowHeight))
+                difference = StretchedPictureDifference(last);
+            return difference.empty() || !program_->Running();
+        },
+        kPictureDeadline, "the stretched picture", kPacedLook);
     RecordProperty("window_size", std::to_string(last.width) + "x" + std::to_string(last.height));
     ASSERT_EQ(difference, "") << "the finished picture never filled the window; " << State();
 

@@ -2,6 +2,7 @@
 #include "support/desktop.h"
 
 #include "support/deadlines.h"
+#include "support/wait_until.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,21 +13,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace {
 
-// Asks `ready` again and again until it holds, `process` has ended or the
-// server's deadline has passed; whether it held.
-template <typename Ready> bool WaitWhileRunning(ChildProcess &process, Ready ready)
+// Waits until `ready()` holds, `process` has ended or the server's
+// deadline has passed; whether it held.
+template <typename Ready>
+bool ReadyWhileRunning(ChildProcess &process, Ready ready, const std::string &what)
 {
-    const auto end = std::chrono::steady_clock::now() + kServerDeadline;
-    while (process.Running() && std::chrono::steady_clock::now() < end) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(kLookAgain);
-    }
-    return false;
+    bool held = false;
+    WaitUntil(
+        [&] {
+            held = ready();
+            return held || !process.Running();
+        },
+        kServerDeadline, what);
+    return held;
 }
 
 // A compositor says it has taken over a screen by owning the X selection
@@ -37,8 +39,8 @@ bool WaitForSelectionOwner(const std::string &display, const char *selection, Ch
     if (connection == nullptr)
         return false;
     const Atom atom = XInternAtom(connection, selection, False);
-    const bool owned =
-        WaitWhileRunning(owner, [&] { return XGetSelectionOwner(connection, atom) != None; });
+    const bool owned = ReadyWhileRunning(
+        owner, [&] { return XGetSelectionOwner(connection, atom) != None; }, selection);
     XCloseDisplay(connection);
     return owned;
 }
@@ -67,10 +69,13 @@ bool WaitForWindowManagerCheck(const std::string &display, ChildProcess &manager
         }
         return named;
     };
-    const bool managed = WaitWhileRunning(manager, [&] {
-        const Window own = checkOf(DefaultRootWindow(connection));
-        return own != None && checkOf(own) == own;
-    });
+    const bool managed = ReadyWhileRunning(
+        manager,
+        [&] {
+            const Window own = checkOf(DefaultRootWindow(connection));
+            return own != None && checkOf(own) == own;
+        },
+        "_NET_SUPPORTING_WM_CHECK");
     XCloseDisplay(connection);
     return managed;
 }
@@ -223,36 +228,31 @@ const char *WindowManager::NameOf(WindowManagerKind kind)
 
 WindowManager::WindowManager(const std::string &display, WindowManagerKind kind, WindowRule rule,
                              const RuledWindow &ruled)
-    : folder_(NewTemporaryFolder("wm"))
 {
-    if (folder_.empty())
+    const std::string &folder = folder_.Path();
+    if (folder.empty())
         return;
-    const std::vector<std::string> arguments = ConfigureWindowManager(kind, rule, ruled, folder_);
+    const std::vector<std::string> arguments = ConfigureWindowManager(kind, rule, ruled, folder);
     // Its own HOME and configuration folder, so that nothing of the user's
     // (or of another test's) is read or written; no session bus, so that
     // none is started for it.
     process_ = std::make_unique<ChildProcess>(
         ProgramOf(kind).name, arguments,
         std::vector<EnvironmentChange>{{"DISPLAY", display},
-                                       {"HOME", folder_},
-                                       {"XDG_CONFIG_HOME", folder_ + "/config"},
-                                       {"ICEWM_PRIVCFG", folder_ + "/icewm"},
+                                       {"HOME", folder},
+                                       {"XDG_CONFIG_HOME", folder + "/config"},
+                                       {"ICEWM_PRIVCFG", folder + "/icewm"},
                                        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}},
         ChildOptions(ChildErrors::JoinOutput));
     // openbox says it manages the screen early in its start, before it has
     // taken its keys and the windows already there; it runs its startup
     // command once it has done all that.
-    const std::string started = folder_ + "/started";
+    const std::string started = folder + "/started";
     const bool startupCommand = kind == WindowManagerKind::Openbox;
     ready_ = WaitForWindowManagerCheck(display, *process_) &&
-             (!startupCommand ||
-              WaitWhileRunning(*process_, [&] { return std::filesystem::exists(started); }));
-}
-
-WindowManager::~WindowManager()
-{
-    process_.reset();
-    RemoveFolder(folder_);
+             (!startupCommand || ReadyWhileRunning(
+                                     *process_, [&] { return std::filesystem::exists(started); },
+                                     "openbox's startup command"));
 }
 
 MapDroppingWindowManager::MapDroppingWindowManager(const std::string &display, int drops)
@@ -323,9 +323,10 @@ Compositor::Compositor(const std::string &display)
 }
 
 Weston::Weston(const std::string &xDisplay, bool xwayland)
-    : runtimeDir_(NewTemporaryFolder("xdg")), socket_("corvellasyne-" + std::to_string(getpid()))
+    : socket_("corvellasyne-" + std::to_string(getpid()))
 {
-    if (runtimeDir_.empty())
+    const std::string &runtimeDir = runtimeDir_.Path();
+    if (runtimeDir.empty())
         return;
     // The pixman renderer needs no GPU.
     std::vector<std::string> arguments = {
@@ -336,25 +337,21 @@ Weston::Weston(const std::string &xDisplay, bool xwayland)
     process_ = std::make_unique<ChildProcess>(
         kProgram.name, arguments,
         std::vector<EnvironmentChange>{
-            {"DISPLAY", xDisplay}, {"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", "", true}},
+            {"DISPLAY", xDisplay}, {"XDG_RUNTIME_DIR", runtimeDir}, {"WAYLAND_DISPLAY", "", true}},
         ChildOptions(ChildErrors::JoinOutput));
 
-    const std::string socketPath = runtimeDir_ + "/" + socket_;
-    ready_ = WaitWhileRunning(*process_, [&] {
-        if (xwayland)
-            xwaylandDisplay_ = XwaylandDisplayIn(process_->Output());
-        return std::filesystem::exists(socketPath) && (!xwayland || !xwaylandDisplay_.empty());
-    });
-}
-
-Weston::~Weston()
-{
-    // weston first, which ends its XWayland and its own clients; then its folder.
-    process_.reset();
-    RemoveFolder(runtimeDir_);
+    const std::string socketPath = runtimeDir + "/" + socket_;
+    ready_ = ReadyWhileRunning(
+        *process_,
+        [&] {
+            if (xwayland)
+                xwaylandDisplay_ = XwaylandDisplayIn(process_->Output());
+            return std::filesystem::exists(socketPath) && (!xwayland || !xwaylandDisplay_.empty());
+        },
+        "weston's socket");
 }
 
 std::vector<EnvironmentChange> Weston::WaylandEnvironment() const
 {
-    return {{"XDG_RUNTIME_DIR", runtimeDir_}, {"WAYLAND_DISPLAY", socket_}};
+    return {{"XDG_RUNTIME_DIR", runtimeDir_.Path()}, {"WAYLAND_DISPLAY", socket_}};
 }

@@ -6,6 +6,7 @@
 #define CORVELLASYNE_TESTS_DESKTOP_H
 
 #include "support/process.h"
+#include "support/temporary_path.h"
 #include "support/xsession.h"
 
 #include <atomic>
@@ -50,7 +51,6 @@ public:
     explicit WindowManager(const std::string &display,
                            WindowManagerKind kind = WindowManagerKind::Openbox,
                            WindowRule rule = WindowRule::NoRule, const RuledWindow &ruled = {});
-    ~WindowManager();
     WindowManager(const WindowManager &) = delete;
     WindowManager &operator=(const WindowManager &) = delete;
 
@@ -61,7 +61,8 @@ public:
     pid_t Pid() const { return process_ ? process_->Pid() : -1; }
 
 private:
-    std::string folder_;
+    // Removed after the window manager has ended (members go in reverse order).
+    TemporaryPath folder_{"wm", TemporaryPath::Kind::Folder};
     std::unique_ptr<ChildProcess> process_;
     bool ready_ = false;
 };
@@ -125,7 +126,6 @@ public:
     static constexpr int kHeight = 700;
 
     Weston(const std::string &xDisplay, bool xwayland);
-    ~Weston();
     Weston(const Weston &) = delete;
     Weston &operator=(const Weston &) = delete;
 
@@ -138,7 +138,8 @@ public:
     std::string Output() const { return process_->Output(); }
 
 private:
-    std::string runtimeDir_;
+    // Removed after weston, which ends its XWayland and its own clients.
+    TemporaryPath runtimeDir_{"xdg", TemporaryPath::Kind::Folder};
     std::string socket_;
     std::string xwaylandDisplay_;
     std::unique_ptr<ChildProcess> process_;

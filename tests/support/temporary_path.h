@@ -31,10 +31,4 @@ private:
     bool kept_ = false;
 };
 
-// The same made and removed by hand, for an owner that keeps the path itself.
-std::string NewTemporaryFile(const std::string &stem);
-std::string NewTemporaryFolder(const std::string &stem);
-// Removes such a file or folder and all in it; nothing if `path` is empty.
-void RemoveFolder(const std::string &path);
-
 #endif

@@ -33,8 +33,6 @@ public:
     // says false: the program has ended, say.
     Window WaitForProgramWindow(std::chrono::milliseconds deadline,
                                 const std::function<bool()> &worthWaiting = {});
-    // The viewable window with this title and size, or None.
-    Window FindWindow(const std::string &title, int width, int height);
 
     // Reads the window's contents; false if the window is gone.
     bool Grab(Window window, Capture &capture);
@@ -66,6 +64,8 @@ public:
     void DestroyWindow(Window window);
 
 private:
+    // The viewable window with this title and size, or None.
+    Window FindWindow(const std::string &title, int width, int height);
     bool HasTitle(Window window, const std::string &title);
     // The window's parent and children; false if the window is gone.
     bool QueryTree(Window window, Window &parent, std::vector<Window> &children);

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// The picture on a desktop that picom composes: covered, moved, minimised and restored.
+#include "support/program_on_desktop.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+class CompositedWindow : public ProgramOnDesktop
+{
+protected:
+    CompositedWindow() { Needs({Compositor::kProgram}); }
+};
+
+// What a user does to a window on a composited desktop, each step followed
+// by the picture, pixel for pixel.
+TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
+{
+    // As long as the cover stays: long enough for picom to compose each step.
+    constexpr milliseconds kStep = kCovered;
+    ASSERT_NO_FATAL_FAILURE(StartOnDesktop(Desktop::OpenboxWithPicom));
+    ASSERT_TRUE(WaitForFinishedPicture());
+    Capture last;
+
+    CoverTheWindowForAMoment();
+    EXPECT_TRUE(WaitForPictureRestored(last))
+        << "after another window covered it: " << FirstDifference(last);
+    EXPECT_TRUE(WaitForPictureOnScreen(kRepaintDeadline))
+        << "the screen lacks it after another window covered it";
+
+    ASSERT_TRUE(
+        RunTool("wmctrl", {"-r", kWindowTitle, "-e", "0,700,100,-1,-1"}));  // half off-screen
+    std::this_thread::sleep_for(kStep);
+    ASSERT_TRUE(RunTool("wmctrl", {"-r", kWindowTitle, "-e", "0,100,100,-1,-1"}));
+    EXPECT_TRUE(WaitForPictureRestored(last))
+        << "after it was moved half off the screen and back: " << FirstDifference(last);
+    EXPECT_TRUE(WaitForPictureOnScreen(kRepaintDeadline))
+        << "the screen lacks it after it was moved back";
+
+    ASSERT_TRUE(RunTool("xdotool", {"windowminimize", "--sync", std::to_string(window_)}));
+    ASSERT_EQ(x_->FindProgramWindow(), static_cast<Window>(None))
+        << "the window is still shown after it was minimised";
+    std::this_thread::sleep_for(kStep);
+    ASSERT_TRUE(RunTool("wmctrl", {"-a", kWindowTitle}));
+    EXPECT_TRUE(WaitForPictureRestored(last))
+        << "after it was minimised and restored: " << FirstDifference(last);
+    EXPECT_TRUE(WaitForPictureOnScreen(kRepaintDeadline))
+        << "the screen lacks it after it was restored";
+
+    ASSERT_TRUE(RunTool("wmctrl", {"-c", kWindowTitle}));
+    ExpectCleanExit("after the close request:");
+}
+
+}  // namespace

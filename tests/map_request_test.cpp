@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+// The program under a window manager of the test's own that drops its map requests.
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
+
+#include "support/desktop.h"
+#include "support/wait_until.h"
+
+#include <signal.h>
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A window manager in the middle of its own start, made certain: one of
+// the test's own that drops the program's map requests, the first or every
+// one, and never marks the window as its own (WM_STATE).
+class DroppedMapRequest : public ProgramInXServer
+{
+protected:
+    void TearDown() override
+    {
+        program_.reset();
+        windowManager_.reset();
+        ProgramInXServer::TearDown();
+    }
+
+    // Starts the program under such a window manager, and waits until the
+    // program has asked for its window to be shown.
+    void StartUnder(int drops)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        windowManager_ = std::make_unique<MapDroppingWindowManager>(server_->Display(), drops);
+        ASSERT_TRUE(windowManager_->Ready()) << "the window manager could not take the screen";
+        RunOptions run = ErrorsApart();
+        run.waitForWindow = false;
+        ASSERT_NO_FATAL_FAILURE(Start(run));
+        const Waited asked =
+            WaitUntil([&] { return windowManager_->MapRequests() > 0 || !program_->Running(); },
+                      kWindowDeadline, "the program's first map request");
+        ASSERT_GT(windowManager_->MapRequests(), 0)
+            << "the program never asked for its window to be shown (" << asked << "):\n"
+            << program_->Output();
+    }
+
+    std::unique_ptr<MapDroppingWindowManager> windowManager_;
+};
+
+TEST_F(DroppedMapRequest, TheProgramAsksAgainAndItsWindowIsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(StartUnder(1));
+    ASSERT_TRUE(WaitForWindow()) << "the window was never shown";
+    EXPECT_GE(windowManager_->MapRequests(), 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
+    x_->SendDeleteWindow(window_);
+    ExpectCleanExit("after the close request:");
+    EXPECT_EQ(program_->Errors(), "");
+}
+
+// Slow is not failed: however long the window manager takes, the program
+// waits for it, asking again all the while, and SIGTERM still ends it.
+TEST_F(DroppedMapRequest, NeverShownTheProgramKeepsAskingAndEndsOnSigterm)
+{
+    // Well past 20 s, a wait after which a program might give up, with a
+    // look at the asking in between.
+    constexpr std::chrono::seconds kMidway(15);
+    constexpr std::chrono::seconds kStillWaiting(25);
+    const auto started = Clock::now();
+    ASSERT_NO_FATAL_FAILURE(StartUnder(-1));
+    int askedMidway = 0;
+    // Until the program ends, which it must not, or kStillWaiting from its start.
+    WaitUntil(
+        [&] {
+            if (askedMidway == 0 && Clock::now() - started >= kMidway)
+                askedMidway = windowManager_->MapRequests();
+            return !program_->Running();
+        },
+        std::chrono::duration_cast<milliseconds>(started + kStillWaiting - Clock::now()),
+        "the end of a program whose window is never shown");
+    ASSERT_TRUE(program_->Running())
+        << "the program ended while its window was not shown, with status "
+        << program_->ExitStatus() << ":\n"
+        << program_->Output();
+    EXPECT_GE(askedMidway, 5) << "it did not ask again";
+    EXPECT_GT(windowManager_->MapRequests(), askedMidway) << "it stopped asking";
+    RecordProperty("map_requests", windowManager_->MapRequests());
+
+    ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
+    ExpectCleanExit("after SIGTERM:");
+    EXPECT_EQ(program_->Errors(), "");
+}
+
+class SignalWhileNotShown : public DroppedMapRequest, public ::testing::WithParamInterface<int>
+{
+};
+
+// Set-up is waiting for the window system, and nothing looks at the close
+// request before the first pass: the signal ends the program there.
+TEST_P(SignalWhileNotShown, EndsTheProgramAtOnceWithStatusZero)
+{
+    ASSERT_NO_FATAL_FAILURE(StartUnder(-1));
+    ASSERT_EQ(kill(program_->Pid(), GetParam()), 0);
+    ExpectCleanExit("after the signal:");
+    EXPECT_EQ(program_->Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(DroppedMapRequest, SignalWhileNotShown, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return info.param == SIGTERM ? "Sigterm" : "Sigint";
+                         });
+
+}  // namespace

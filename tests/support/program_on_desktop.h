@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// The program in Xvfb under openbox, with picom composing the screen if
+// asked: the fixture of the tests that look at it on such a desktop.
+#ifndef CORVELLASYNE_TESTS_PROGRAM_ON_DESKTOP_H
+#define CORVELLASYNE_TESTS_PROGRAM_ON_DESKTOP_H
+
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
+
+#include "support/desktop.h"
+
+#include <memory>
+
+// The desktops the program runs on here: openbox alone, or with picom
+// composing the screen.
+enum class Desktop { Openbox, OpenboxWithPicom };
+
+class ProgramOnDesktop : public ProgramInXServer
+{
+protected:
+    ProgramOnDesktop();
+
+    void TearDown() override;
+
+    // The desktop the program starts on, and the program on it, with its window framed.
+    void StartOnDesktop(Desktop desktop = Desktop::Openbox);
+
+    std::unique_ptr<WindowManager> windowManager_;
+    std::unique_ptr<Compositor> compositor_;
+};
+
+#endif
