@@ -163,7 +163,8 @@ void RenderPass(int xOffset, int yOffset)
 // After the last pass there is nothing left to compute: look at one event
 // every pause until the window is closed. The window system may drop the
 // picture meanwhile (another window covered ours, the user switched
-// workspaces); then it is shown again from the buffer, which still holds it.
+// workspaces) or give the window another size; then it is shown again from
+// the buffer, which still holds it.
 static void WaitForClose()
 {
     while (!events.QuitRequested()) {
