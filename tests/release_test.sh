@@ -7,11 +7,18 @@
 # files all carry their licence line, its packages' time is its changelog's
 # (or SOURCE_DATE_EPOCH, where a builder sets it), and on a PATH without git
 # it builds and passes the tests it is given (those that need no display).
-#   release_test.sh SOURCE-FOLDER WORK-FOLDER [ctest options choosing the tests]
+#   release_test.sh SOURCE-FOLDER WORK-FOLDER [CMake options] [-- ctest options]
+#     the options choose what is built and which tests run
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
 work=$2
 shift 2
+cmake_options=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    cmake_options+=("$1")
+    shift
+done
+[ $# -gt 0 ] && shift  # the --
 source "$source_dir/scripts/project_files.sh"
 rm -rf "$work"
 mkdir -p "$work"
@@ -143,15 +150,19 @@ log=$work/test.log
 # and CTest as a packager runs them.
 lacking=$(missing_packages "${TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" | tr '\n' ' ')
 if [ -z "$lacking" ]; then
-    how="bash scripts/test.sh -- $*"
+    how="bash scripts/test.sh ${cmake_options[*]} -- $*"
     # Whatever network this test has, it already has: the tarball's tests
     # need no namespace of their own (which a user that is not root, such
     # as a package's builder, could not make).
-    run_tests() { env -u NO_NETWORK BUILD_DIR="$build" bash "$tree/scripts/test.sh" -- "$@"; }
+    run_tests() {
+        env -u NO_NETWORK BUILD_DIR="$build" bash "$tree/scripts/test.sh" "${cmake_options[@]}" \
+            -- "$@"
+    }
 else
     how="cmake and ctest $* (scripts/test.sh would install ${lacking% })"
     run_tests() {
-        cmake -S "$tree" -B "$build" && cmake --build "$build" --parallel "$(nproc)" &&
+        cmake -S "$tree" -B "$build" "${cmake_options[@]}" &&
+            cmake --build "$build" --parallel "$(nproc)" &&
             ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" "$@"
     }
 fi
