@@ -104,8 +104,9 @@ needs_of() {
         grep -v -e '^ ' -e '^<' | sort -u
 }
 
-# The folder with SDL2's development files and every library SDL2 loads,
-# for one architecture; made once for each set of package versions.
+# The folder with SDL2's and Xlib's development files and every library
+# SDL2 loads, for one architecture; made once for each set of package
+# versions.
 sysroot_for() {
     local arch=$1 apt
     read -ra apt <<<"$(apt_for "$arch")"
@@ -130,7 +131,8 @@ sysroot_for() {
     # The packages' file names carry their versions: the folder's key.
     local files
     # shellcheck disable=SC2086 # one package a word
-    mapfile -t files < <(apt-get "${apt[@]}" download --print-uris libsdl2-dev $packages |
+    mapfile -t files < <(apt-get "${apt[@]}" download --print-uris libsdl2-dev libx11-dev \
+        x11proto-dev $packages |
         awk '{print $2}' | sort)
     local key
     key=$(printf '%s\n' "${files[@]}" | sha256sum | cut -c1-16)
