@@ -4,8 +4,8 @@
 # wine, in an Xvfb with openbox of its own: the finished picture against the
 # one this machine's build computes, pixel for pixel; closing the window
 # during the refinement and after it; the failure lines; and the zip for
-# Windows users, unpacked and run, and the same bytes from a second build in
-# another folder.
+# Windows users, unpacked and run. (That the program and the zip are the same
+# bytes from another build is scripts/reproducible-test.sh's to check.)
 #
 # SDL2 for Windows is built once from Debian's own libsdl2 source package,
 # the same version as this machine's libsdl2-dev, into
@@ -18,8 +18,8 @@
 # instead of leaving it in a variable.
 #
 #   bash scripts/windows-test.sh
-#   BUILD_DIR=folder   build the Windows program in folder, folder-portable and
-#                      folder-again (default build-windows)
+#   BUILD_DIR=folder   build the Windows program in folder and folder-portable
+#                      (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/toolchain-build.sh  # and scripts/packages.sh, which it needs
@@ -48,9 +48,6 @@ echo "== mingw-w64: the program, default and portable precision, warnings as err
 build_program "$build" "$toolchain" -DCMAKE_PREFIX_PATH="$sdl_prefix"
 build_program "$build-portable" "$toolchain" -DCMAKE_PREFIX_PATH="$sdl_prefix" \
     -DCORVELLASYNE_PORTABLE_PRECISION=ON
-# The default build once more, in another folder: its zip must be the same
-# bytes as the first one's.
-build_program "$build-again" "$toolchain" -DCMAKE_PREFIX_PATH="$sdl_prefix"
 
 # The C and C++ runtimes are linked in: beside system DLLs, SDL2.dll is the
 # only library the program needs.
@@ -192,14 +189,9 @@ done
 
 echo "== the zip for Windows users"
 zip=$(make_zip "$build" win64)
-zip_again=$(make_zip "$build-again" win64)
 top=$(basename "$zip" .zip)
 if check_zip "$zip" "$top/LICENSE" "$top/README.txt" "$top/SDL2.dll" \
     "$top/corvellasyne.exe"; then
-    # The program as linked, too: the zip's is stripped, which sets the PE
-    # time stamp anew.
-    same_bytes "corvellasyne.exe" "$build/corvellasyne.exe" "$build-again/corvellasyne.exe" || true
-    same_bytes "the zip for Windows users" "$zip" "$zip_again" || true
     mkdir "$work/unpacked"
     (cd "$work/unpacked" && cmake -E tar xf "$zip")
     echo "== wine: the program unpacked from the zip, with nothing but what the zip holds"
