@@ -23,19 +23,25 @@ cmake -S . -B "$build" -DBUILD_TESTING=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/d
 # headers is noise, its findings go to standard output. Each file, once
 # checked, adds a line "checked N of TOTAL: FILE", which the progress shows.
 mapfile -t cpp_files < <(git ls-files '*.cpp')
+# TOTAL FILE: checks FILE, then says how many of TOTAL are done, counted in
+# $tidy_count under a lock, as the checks end in any order.
 tidy_one() {
-    local status=0
-    clang-tidy -p "$build" --quiet "$3" 2>/dev/null || status=$?
-    echo "checked $1 of $2: $3"
+    local status=0 done
+    clang-tidy -p "$build" --quiet "$2" 2>/dev/null || status=$?
+    done=$({
+        flock 9
+        echo $(($(cat "$tidy_count") + 1)) | tee "$tidy_count"
+    } 9>>"$tidy_count.lock")
+    echo "checked $done of $1: $2"
     return "$status"
 }
-export build
+tidy_count=$build/clang-tidy.count
+echo 0 >"$tidy_count"
+export build tidy_count
 export -f tidy_one
 tidy_all() {
-    local i
-    for i in "${!cpp_files[@]}"; do
-        printf '%s\0%s\0%s\0' "$((i + 1))" "${#cpp_files[@]}" "${cpp_files[$i]}"
-    done | xargs -0 -P "$(nproc)" -n 3 bash -c 'tidy_one "$@"' tidy
+    printf '%s\0' "${cpp_files[@]}" |
+        xargs -0 -P "$(nproc)" -I {} bash -c 'tidy_one "$@"' tidy "${#cpp_files[@]}" {}
 }
 tidy_log=$build/clang-tidy.log
 if ! run_logged "clang-tidy on ${#cpp_files[@]} files" "$tidy_log" tidy_all; then
