@@ -30,7 +30,10 @@ tidy_one() {
     clang-tidy -p "$build" --quiet "$2" 2>/dev/null || status=$?
     done=$({
         flock 9
-        echo $(($(cat "$tidy_count") + 1)) | tee "$tidy_count"
+        local count
+        count=$(($(cat "$tidy_count") + 1))
+        echo "$count" >"$tidy_count"
+        echo "$count"
     } 9>>"$tidy_count.lock")
     echo "checked $done of $1: $2"
     return "$status"

@@ -86,88 +86,112 @@ void WriteFile(const std::string &path, const std::string &text)
     std::ofstream(path) << text;
 }
 
-// Writes the window manager's configuration into `folder`, with two
-// workspaces and the rule; the arguments that make it read that.
+// Each window manager's configuration, written into `folder`, with two
+// workspaces and the rule; the arguments that make it read that. One
+// function each, so that each stays small.
+std::vector<std::string> ConfigureOpenbox(WindowRule rule, const RuledWindow &ruled,
+                                          const std::string &folder)
+{
+    std::string applications;
+    if (rule != WindowRule::NoRule)
+        applications = "<application title=\"" + ruled.title + "\">" +
+                       (rule == WindowRule::OnSecondWorkspace ? "<desktop>2</desktop>"
+                                                              : "<iconic>yes</iconic>") +
+                       "</application>";
+    WriteFile(folder + "/rc.xml",
+              "<?xml version=\"1.0\"?>\n"
+              "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+              "<desktops><number>2</number></desktops>\n"
+              "<keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind></keyboard>\n"
+              "<applications>" +
+                  applications + "</applications>\n</openbox_config>\n");
+    return {"--sm-disable", "--config-file", folder + "/rc.xml", "--startup",
+            "touch " + folder + "/started"};
+}
+
+std::vector<std::string> ConfigureFluxbox(const std::string &folder)
+{
+    // Where it looks for them, all of them there: it writes its own
+    // defaults over a configuration it misses. (Its wallpaper setter
+    // needs one of the programs it recommends, hsetroot here; without
+    // one it pops a message up over the screen.)
+    WriteFile(folder + "/.fluxbox/keys", "Mod1 F4 :Close\n");
+    WriteFile(folder + "/.fluxbox/apps", "");
+    WriteFile(folder + "/.fluxbox/overlay", "");
+    WriteFile(folder + "/.fluxbox/menu", "[begin] (fluxbox)\n[end]\n");
+    WriteFile(folder + "/.fluxbox/windowmenu", "[begin]\n[close]\n[end]\n");
+    WriteFile(folder + "/.fluxbox/init", "session.configVersion: 13\n"
+                                         "session.screen0.workspaces: 2\n"
+                                         "session.screen0.toolbar.visible: false\n"
+                                         "session.screen0.windowMenu: ~/.fluxbox/windowmenu\n"
+                                         "session.keyFile: ~/.fluxbox/keys\n"
+                                         "session.appsFile: ~/.fluxbox/apps\n"
+                                         "session.menuFile: ~/.fluxbox/menu\n"
+                                         "session.styleOverlay: ~/.fluxbox/overlay\n");
+    return {"-no-slit", "-no-toolbar"};
+}
+
+std::vector<std::string> ConfigureAwesome(const std::string &folder)
+{
+    // Floating: the tiling layouts would size every window.
+    WriteFile(folder + "/rc.lua", "local awful = require('awful')\n"
+                                  "require('awful.autofocus')\n"
+                                  "awful.layout.layouts = { awful.layout.suit.floating }\n"
+                                  "awful.screen.connect_for_each_screen(function(s)\n"
+                                  "    awful.tag({ '1', '2' }, s, awful.layout.suit.floating)\n"
+                                  "end)\n"
+                                  "awful.rules.rules = { { rule = {}, properties = {\n"
+                                  "    focus = awful.client.focus.filter, raise = true,\n"
+                                  "    placement = awful.placement.no_offscreen } } }\n");
+    return {"--config", folder + "/rc.lua"};
+}
+
+std::vector<std::string> ConfigureIcewm(WindowRule rule, const RuledWindow &ruled,
+                                        const std::string &folder)
+{
+    std::string options;
+    if (rule == WindowRule::OnSecondWorkspace)
+        options = ruled.instance + ".workspace: 1\n";
+    if (rule == WindowRule::Minimised)
+        options = ruled.instance + ".startMinimized: 1\n";
+    WriteFile(folder + "/icewm/preferences", "ShowTaskBar=0\nWorkspaceNames=\" 1 \", \" 2 \"\n");
+    WriteFile(folder + "/icewm/winoptions", options);
+    return {};
+}
+
+std::vector<std::string> ConfigureI3(WindowRule rule, const RuledWindow &ruled,
+                                     const std::string &folder)
+{
+    // Floating: a tiled window is sized to its share of the screen.
+    const std::string criteria = "[title=\"^" + ruled.title + "$\"]";
+    std::string config = "# i3 config file (v4)\n"
+                         "ipc-socket " +
+                         folder +
+                         "/ipc\n"
+                         "font pango:monospace 8\n"
+                         "focus_follows_mouse no\n"
+                         "for_window " +
+                         criteria + " floating enable\n";
+    if (rule == WindowRule::OnSecondWorkspace)
+        config += "assign " + criteria + " 2\n";
+    WriteFile(folder + "/i3/config", config);
+    return {"-c", folder + "/i3/config"};
+}
+
 std::vector<std::string> ConfigureWindowManager(WindowManagerKind kind, WindowRule rule,
                                                 const RuledWindow &ruled, const std::string &folder)
 {
-    const bool onSecond = rule == WindowRule::OnSecondWorkspace;
-    const bool minimised = rule == WindowRule::Minimised;
     switch (kind) {
-    case WindowManagerKind::Openbox: {
-        std::string applications;
-        if (rule != WindowRule::NoRule)
-            applications = "<application title=\"" + ruled.title + "\">" +
-                           (onSecond ? "<desktop>2</desktop>" : "<iconic>yes</iconic>") +
-                           "</application>";
-        WriteFile(folder + "/rc.xml",
-                  "<?xml version=\"1.0\"?>\n"
-                  "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-                  "<desktops><number>2</number></desktops>\n"
-                  "<keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind></keyboard>\n"
-                  "<applications>" +
-                      applications + "</applications>\n</openbox_config>\n");
-        return {"--sm-disable", "--config-file", folder + "/rc.xml", "--startup",
-                "touch " + folder + "/started"};
-    }
+    case WindowManagerKind::Openbox:
+        return ConfigureOpenbox(rule, ruled, folder);
     case WindowManagerKind::Fluxbox:
-        // Where it looks for them, all of them there: it writes its own
-        // defaults over a configuration it misses. (Its wallpaper setter
-        // needs one of the programs it recommends, hsetroot here; without
-        // one it pops a message up over the screen.)
-        WriteFile(folder + "/.fluxbox/keys", "Mod1 F4 :Close\n");
-        WriteFile(folder + "/.fluxbox/apps", "");
-        WriteFile(folder + "/.fluxbox/overlay", "");
-        WriteFile(folder + "/.fluxbox/menu", "[begin] (fluxbox)\n[end]\n");
-        WriteFile(folder + "/.fluxbox/windowmenu", "[begin]\n[close]\n[end]\n");
-        WriteFile(folder + "/.fluxbox/init", "session.configVersion: 13\n"
-                                             "session.screen0.workspaces: 2\n"
-                                             "session.screen0.toolbar.visible: false\n"
-                                             "session.screen0.windowMenu: ~/.fluxbox/windowmenu\n"
-                                             "session.keyFile: ~/.fluxbox/keys\n"
-                                             "session.appsFile: ~/.fluxbox/apps\n"
-                                             "session.menuFile: ~/.fluxbox/menu\n"
-                                             "session.styleOverlay: ~/.fluxbox/overlay\n");
-        return {"-no-slit", "-no-toolbar"};
+        return ConfigureFluxbox(folder);
     case WindowManagerKind::Awesome:
-        // Floating: the tiling layouts would size every window.
-        WriteFile(folder + "/rc.lua", "local awful = require('awful')\n"
-                                      "require('awful.autofocus')\n"
-                                      "awful.layout.layouts = { awful.layout.suit.floating }\n"
-                                      "awful.screen.connect_for_each_screen(function(s)\n"
-                                      "    awful.tag({ '1', '2' }, s, awful.layout.suit.floating)\n"
-                                      "end)\n"
-                                      "awful.rules.rules = { { rule = {}, properties = {\n"
-                                      "    focus = awful.client.focus.filter, raise = true,\n"
-                                      "    placement = awful.placement.no_offscreen } } }\n");
-        return {"--config", folder + "/rc.lua"};
-    case WindowManagerKind::Icewm: {
-        std::string options;
-        if (onSecond)
-            options = ruled.instance + ".workspace: 1\n";
-        if (minimised)
-            options = ruled.instance + ".startMinimized: 1\n";
-        WriteFile(folder + "/icewm/preferences",
-                  "ShowTaskBar=0\nWorkspaceNames=\" 1 \", \" 2 \"\n");
-        WriteFile(folder + "/icewm/winoptions", options);
-        return {};
-    }
-    case WindowManagerKind::I3: {
-        // Floating: a tiled window is sized to its share of the screen.
-        const std::string criteria = "[title=\"^" + ruled.title + "$\"]";
-        std::string config = "# i3 config file (v4)\n"
-                             "ipc-socket " +
-                             folder +
-                             "/ipc\n"
-                             "font pango:monospace 8\n"
-                             "focus_follows_mouse no\n"
-                             "for_window " +
-                             criteria + " floating enable\n";
-        if (onSecond)
-            config += "assign " + criteria + " 2\n";
-        WriteFile(folder + "/i3/config", config);
-        return {"-c", folder + "/i3/config"};
-    }
+        return ConfigureAwesome(folder);
+    case WindowManagerKind::Icewm:
+        return ConfigureIcewm(rule, ruled, folder);
+    case WindowManagerKind::I3:
+        return ConfigureI3(rule, ruled, folder);
     case WindowManagerKind::Matchbox:
         return {"-use_titlebar", "yes"};
     }
