@@ -6,7 +6,8 @@
 # (DESTDIR, HOME), then the uninstall, after which nothing may be left; and
 # the autopkgtest example, whose Depends must all be installed and whose
 # command is run with the program it names replaced by this build's, and
-# only the unit tests chosen (the window tests run in the e2e step of CI).
+# only the unit tests built and chosen (the window tests run in the e2e step
+# of CI).
 #   docs_commands_test.sh SOURCE-FOLDER BUILD-FOLDER WORK-FOLDER
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
@@ -110,6 +111,7 @@ command=$(sed -n '/^Test-Command: /,/^[A-Z][a-z]*: /p' <<<"$example" | sed '$d' 
     sed 's/^Test-Command: //; s/^ *//' | tr '\n' ' ')
 command=${command//\/usr\/bin\/corvellasyne/$build\/corvellasyne}
 command=${command//-L \"unit|e2e|failure\"/-L unit}
+command=${command//-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON/-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON -DCORVELLASYNE_UNIT_TESTS_ONLY=ON}
 mkdir "$work/autopkgtest"
 if (cd "$source_dir" && AUTOPKGTEST_TMP=$work/autopkgtest CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) \
     bash -euo pipefail -c "$command") >"$work/autopkgtest.log" 2>&1; then
