@@ -18,8 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/toolchain-build.sh  # and scripts/packages.sh, which it needs
 source scripts/checks.sh
-need_packages "to make each package twice" "${BUILD_PACKAGES[@]}" dpkg-dev file git \
-    g++-mingw-w64-x86-64-posix emscripten nodejs
+need_packages "to make each package twice" "${SDL_TOOLCHAIN_PACKAGES[@]}" file git
 
 out=${BUILD_DIR:-build-reproducible}
 rm -rf "$out"
@@ -31,9 +30,9 @@ fi
 unset SOURCE_DATE_EPOCH
 use_debian_node_modules
 
-sdl_for_toolchain mingw "$PWD/cmake/mingw-w64-x86_64.cmake" -DSDL_SHARED=ON -DSDL_STATIC=OFF
+sdl_for_windows
 mingw_sdl=$sdl_prefix
-sdl_for_toolchain emscripten "$PWD/cmake/emscripten.cmake" -DSDL_SHARED=OFF -DSDL_STATIC=ON
+sdl_for_web
 web_sdl=$sdl_prefix
 
 # CLONE: everything made in it, into CLONE/made/; the umask, time zone and

@@ -9,6 +9,11 @@
 #        cache_folder sdl2-PLATFORM-VERSION (scripts/cache.sh). Built there
 #        once, from Debian's own libsdl2 source package of the version of this
 #        machine's libsdl2-dev, with the options given.
+#   sdl_for_windows, sdl_for_web
+#        the same for 64-bit Windows (a DLL) and for the web (a static
+#        library), as every script that builds for them takes it
+#   SDL_TOOLCHAIN_PACKAGES
+#        what building SDL2 for both takes
 #   build_program DIR TOOLCHAIN [CMAKE-OPTION...]
 #        configures and builds the program alone in DIR with that toolchain
 #        file, warnings as errors
@@ -37,6 +42,16 @@ sdl_for_toolchain() {
     fill_cache "SDL2 $sdl_version for $platform from Debian's source package" "$sdl_prefix" \
         install_debian_sdl "$@"
 }
+
+toolchains=$(cd "$(dirname "${BASH_SOURCE[0]}")/../cmake" && pwd)
+sdl_for_windows() {
+    sdl_for_toolchain mingw "$toolchains/mingw-w64-x86_64.cmake" -DSDL_SHARED=ON -DSDL_STATIC=OFF
+}
+sdl_for_web() {
+    sdl_for_toolchain emscripten "$toolchains/emscripten.cmake" -DSDL_SHARED=OFF -DSDL_STATIC=ON
+}
+# shellcheck disable=SC2034 # the sourcing script's
+SDL_TOOLCHAIN_PACKAGES=("${BUILD_PACKAGES[@]}" dpkg-dev g++-mingw-w64-x86-64-posix emscripten nodejs)
 
 # PREFIX TOOLCHAIN [SDL-CMAKE-OPTION...]: built beside PREFIX, the build's
 # folders kept where it fails.

@@ -60,7 +60,7 @@ export NODE_PATH=$puppeteer/node_modules${NODE_PATH:+:$NODE_PATH}
 
 # --- SDL2 for the toolchain --------------------------------------------------
 
-sdl_for_toolchain emscripten "$toolchain" -DSDL_SHARED=OFF -DSDL_STATIC=ON
+sdl_for_web
 
 # --- The program, both ways of mapping pixels --------------------------------
 

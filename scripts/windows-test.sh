@@ -40,7 +40,7 @@ work_folder windows
 
 # --- SDL2 for the toolchain --------------------------------------------------
 
-sdl_for_toolchain mingw "$toolchain" -DSDL_SHARED=ON -DSDL_STATIC=OFF
+sdl_for_windows
 
 # --- The program, both ways of mapping pixels --------------------------------
 
