@@ -256,6 +256,12 @@ protected:
     PresentCount presents_;
 };
 
+// A rule's case is named after its window manager alone: each table holds one rule.
+std::string NameOfTheWindowManager(const ::testing::TestParamInfo<HidingRule> &info)
+{
+    return WindowManager::NameOf(info.param.manager);
+}
+
 using WorkspaceRule = HiddenByRule;
 
 // The window opens on the second workspace: the program's set-up goes on
@@ -282,9 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
     WindowManagers, WorkspaceRule,
     ::testing::Values(HidingRule{WindowManagerKind::Openbox, WindowRule::OnSecondWorkspace},
                       HidingRule{WindowManagerKind::I3, WindowRule::OnSecondWorkspace}),
-    [](const ::testing::TestParamInfo<HidingRule> &info) {
-        return WindowManager::NameOf(info.param.manager);
-    });
+    NameOfTheWindowManager);
 
 using MinimiseRule = HiddenByRule;
 
@@ -312,9 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
     WindowManagers, MinimiseRule,
     ::testing::Values(HidingRule{WindowManagerKind::Openbox, WindowRule::Minimised},
                       HidingRule{WindowManagerKind::Icewm, WindowRule::Minimised}),
-    [](const ::testing::TestParamInfo<HidingRule> &info) {
-        return WindowManager::NameOf(info.param.manager);
-    });
+    NameOfTheWindowManager);
 
 // A window manager that stalls (stopped, as a debugger or an overloaded
 // machine stops it) from just after the program's start, for 25 s: slow
