@@ -4,16 +4,13 @@
 #ifndef CORVELLASYNE_TESTS_PROGRAM_UNDER_TEST_H
 #define CORVELLASYNE_TESTS_PROGRAM_UNDER_TEST_H
 
-#include <cstdlib>
 #include <string>
 
 // CORVELLASYNE_TEST_PROGRAM, when set, names the program
-// (/usr/bin/corvellasyne); otherwise it is CORVELLASYNE_BINARY, the one the
-// test executable was built for.
-inline std::string ProgramUnderTest()
-{
-    const char *named = std::getenv("CORVELLASYNE_TEST_PROGRAM");
-    return named != nullptr && *named != '\0' ? named : CORVELLASYNE_BINARY;
-}
+// (/usr/bin/corvellasyne); otherwise it is the one the test executable was
+// built for. Each test executable compiles program_under_test.cpp with that
+// program's path in CORVELLASYNE_BINARY, so that the fixtures that start it
+// are built once for all of them.
+std::string ProgramUnderTest();
 
 #endif
