@@ -8,9 +8,9 @@
 
 // CORVELLASYNE_TEST_PROGRAM, when set, names the program
 // (/usr/bin/corvellasyne); otherwise it is the one the test executable was
-// built for. Each test executable compiles program_under_test.cpp with that
-// program's path in CORVELLASYNE_BINARY, so that the fixtures that start it
-// are built once for all of them.
+// built for: program_under_test.cpp is compiled once for each program, with
+// its path in CORVELLASYNE_BINARY, and a test executable links the one it
+// runs. The fixtures that start it are then built once for all of them.
 std::string ProgramUnderTest();
 
 #endif
