@@ -84,8 +84,10 @@ TEST_PACKAGES+=(lintian desktop-file-utils appstream devscripts groff-base mando
 # git for the licence check's own git checkout (a release tarball's tests
 # need it for nothing else).
 TEST_PACKAGES+=(git)
-# debhelper for the Debian-style build of the release tarball.
-TEST_PACKAGES+=(debhelper)
+# debhelper for the Debian-style build of the release tarball, and
+# build-essential, which dpkg-buildpackage takes as a build dependency of
+# every package.
+TEST_PACKAGES+=(debhelper build-essential)
 # dbus-daemon for a session bus of a test's own, which SDL connects to first.
 TEST_PACKAGES+=(dbus-daemon)
 
