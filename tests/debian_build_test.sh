@@ -20,6 +20,14 @@ done
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
+log=$work/build.log
+# As root the build runs as nobody, who may not reach the work folder (a
+# build folder under /root, which is 0700): the tarball and its tree then
+# go to a folder of their own under /tmp, removed at the end; the log stays.
+if [ "$(id -u)" -eq 0 ]; then
+    work=$(mktemp -d /tmp/corvellasyne-debian-build.XXXXXX)
+    trap 'rm -rf "$work"' EXIT
+fi
 
 bash "$source_dir/scripts/release.sh" "$work" >/dev/null
 tarball=$(ls "$work"/corvellasyne-*.tar.gz)
@@ -77,7 +85,6 @@ elif unshare --user --net true 2>/dev/null; then
 else
     echo "note: no user namespaces here: the build has the network"
 fi
-log=$work/build.log
 if ! (cd "$tree" && "${build[@]}") >"$log" 2>&1; then
     grep -E '^ *[0-9]+ - |tests failed|Error|error:' "$log" | tail -n 20 || true
     tail -n 40 "$log"
