@@ -17,10 +17,15 @@
 #   build_program DIR TOOLCHAIN [CMAKE-OPTION...]
 #        configures and builds the program alone in DIR with that toolchain
 #        file, warnings as errors
-#   use_debian_node_modules
-#        lets emcc run: Emscripten's JavaScript tools need Debian's node
-#        modules (acorn), which a node of another origin first on PATH finds
-#        only through NODE_PATH; fails, saying why, where emcc cannot run
+#   use_debian_runtimes_for_emcc
+#        lets emcc run, and quickly, on Debian's python3 and node modules.
+#        Emscripten's tools run the first python3 on PATH: where that is a
+#        shim (pyenv's), it costs a fifth of a second each time, and SDL's
+#        configure starts them some 800 times; EMSDK_PYTHON names Debian's
+#        python3 instead, the one Debian's Emscripten is made for. Emscripten's
+#        JavaScript tools need Debian's node modules (acorn), which a node of
+#        another origin first on PATH finds only through NODE_PATH. Fails,
+#        saying why, where emcc cannot run.
 #   make_zip DIR PLATFORM
 #        the zip for PLATFORM's users that cpack makes of the build in DIR;
 #        prints its path, corvellasyne-VERSION-PLATFORM.zip, and that name
@@ -79,8 +84,9 @@ build_program() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
-use_debian_node_modules() {
+use_debian_runtimes_for_emcc() {
     local probe
+    export EMSDK_PYTHON=/usr/bin/python3
     probe=$(mktemp -d)
     printf 'int main(void) { return 0; }\n' >"$probe/probe.c"
     if ! emcc -O2 "$probe/probe.c" -o "$probe/probe.js" >"$probe/emcc.log" 2>&1; then

@@ -43,9 +43,9 @@ toolchain=$PWD/cmake/emscripten.cmake
 puppeteer_version=24.10.0
 work_folder web
 
-# Emscripten's JavaScript tools need Debian's node modules (acorn), found
-# through NODE_PATH where a node of another origin is first on PATH.
-use_debian_node_modules
+# Emscripten's tools on Debian's python3 and node modules, whatever python3
+# and node come first on PATH.
+use_debian_runtimes_for_emcc
 
 # puppeteer-core, never a browser of its own.
 export PUPPETEER_SKIP_DOWNLOAD=1
