@@ -6,12 +6,20 @@
 #
 #   sdl_for_toolchain PLATFORM TOOLCHAIN [SDL-CMAKE-OPTION...]
 #        sets sdl_prefix to the folder SDL2 for PLATFORM is installed in,
-#        cache_folder sdl2-PLATFORM-VERSION (scripts/cache.sh). Built there
-#        once, from Debian's own libsdl2 source package of the version of this
-#        machine's libsdl2-dev, with the options given.
+#        cache_folder sdl2-PLATFORM-VERSION-display-only (scripts/cache.sh).
+#        Built there once, from Debian's own libsdl2 source package of the
+#        version of this machine's libsdl2-dev, with the options given and
+#        without the subsystems the program never starts (SDL_LEFT_OUT).
 #   sdl_for_windows, sdl_for_web
 #        the same for 64-bit Windows (a DLL) and for the web (a static
 #        library), as every script that builds for them takes it
+#   SDL_LEFT_OUT
+#        SDL's CMake options for what that SDL2 is built without: audio,
+#        joysticks and game controllers (HIDAPI, and on Windows XInput),
+#        force feedback, sensors and power (battery) information. The program
+#        starts only SDL's video (with its events) and uses its renderer and
+#        timers; SDL_Init of any subsystem left out fails, saying SDL was
+#        built without it.
 #   SDL_TOOLCHAIN_PACKAGES
 #        what building SDL2 for both takes
 #   build_program DIR TOOLCHAIN [CMAKE-OPTION...]
@@ -40,17 +48,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
 # The version of SDL the Linux build uses.
 sdl_version=$(dpkg-query -W -f='${source:Version}' libsdl2-dev)
 
+SDL_LEFT_OUT=(-DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HIDAPI=OFF -DSDL_HAPTIC=OFF
+    -DSDL_SENSOR=OFF -DSDL_POWER=OFF)
 sdl_for_toolchain() {
     local platform=$1
     shift
-    sdl_prefix=$(cache_folder "sdl2-$platform-$sdl_version")
+    sdl_prefix=$(cache_folder "sdl2-$platform-$sdl_version-display-only")
     fill_cache "SDL2 $sdl_version for $platform from Debian's source package" "$sdl_prefix" \
-        install_debian_sdl "$@"
+        install_debian_sdl "$@" "${SDL_LEFT_OUT[@]}"
 }
 
 toolchains=$(cd "$(dirname "${BASH_SOURCE[0]}")/../cmake" && pwd)
 sdl_for_windows() {
-    sdl_for_toolchain mingw "$toolchains/mingw-w64-x86_64.cmake" -DSDL_SHARED=ON -DSDL_STATIC=OFF
+    sdl_for_toolchain mingw "$toolchains/mingw-w64-x86_64.cmake" -DSDL_SHARED=ON -DSDL_STATIC=OFF \
+        -DSDL_XINPUT=OFF
 }
 sdl_for_web() {
     sdl_for_toolchain emscripten "$toolchains/emscripten.cmake" -DSDL_SHARED=OFF -DSDL_STATIC=ON
