@@ -14,8 +14,8 @@
 #
 # SDL2 for Emscripten is built once from Debian's own libsdl2 source package,
 # the same version as this machine's libsdl2-dev, into
-# ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-emscripten-VERSION, and
-# puppeteer-core is installed from npm beside it; both are reused.
+# ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-emscripten-VERSION-display-only,
+# and puppeteer-core is installed from npm beside it; both are reused.
 #
 #   bash scripts/web-test.sh
 #   BUILD_DIR=folder   build the web program in folder and folder-portable
