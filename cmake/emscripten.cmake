@@ -13,6 +13,12 @@ if(NOT CORVELLASYNE_EMSCRIPTEN_ROOT)
   message(FATAL_ERROR "Emscripten not found (Debian: emscripten); set EMSCRIPTEN to its folder")
 endif()
 include(${CORVELLASYNE_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
+# Each check of a configure (try_compile) is a project of its own that reads
+# this file again, and Emscripten's platform file then runs emcc -v twice for
+# the compiler's and Emscripten's versions unless they are set. Handed down to
+# those projects, they are asked for once a configure, not once a check.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES EMSCRIPTEN_VERSION CMAKE_C_COMPILER_VERSION
+     CMAKE_CXX_COMPILER_VERSION)
 
 # Debian's Emscripten has its system libraries prebuilt for full link-time
 # optimisation only, in a cache it may not write to; CMake's own link-time

@@ -28,7 +28,7 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     echo "note: uncommitted changes are not in the clones"
 fi
 unset SOURCE_DATE_EPOCH
-use_debian_node_modules
+use_debian_runtimes_for_emcc
 
 sdl_for_windows
 mingw_sdl=$sdl_prefix

@@ -6,21 +6,34 @@
 #
 #   sdl_for_toolchain PLATFORM TOOLCHAIN [SDL-CMAKE-OPTION...]
 #        sets sdl_prefix to the folder SDL2 for PLATFORM is installed in,
-#        cache_folder sdl2-PLATFORM-VERSION (scripts/cache.sh). Built there
-#        once, from Debian's own libsdl2 source package of the version of this
-#        machine's libsdl2-dev, with the options given.
+#        cache_folder sdl2-PLATFORM-VERSION-display-only (scripts/cache.sh).
+#        Built there once, from Debian's own libsdl2 source package of the
+#        version of this machine's libsdl2-dev, with the options given and
+#        without the subsystems the program never starts (SDL_LEFT_OUT).
 #   sdl_for_windows, sdl_for_web
 #        the same for 64-bit Windows (a DLL) and for the web (a static
 #        library), as every script that builds for them takes it
+#   SDL_LEFT_OUT
+#        SDL's CMake options for what that SDL2 is built without: audio,
+#        joysticks and game controllers (HIDAPI, and on Windows XInput),
+#        force feedback, sensors and power (battery) information. The program
+#        starts only SDL's video (with its events) and uses its renderer and
+#        timers; SDL_Init of any subsystem left out fails, saying SDL was
+#        built without it.
 #   SDL_TOOLCHAIN_PACKAGES
 #        what building SDL2 for both takes
 #   build_program DIR TOOLCHAIN [CMAKE-OPTION...]
 #        configures and builds the program alone in DIR with that toolchain
 #        file, warnings as errors
-#   use_debian_node_modules
-#        lets emcc run: Emscripten's JavaScript tools need Debian's node
-#        modules (acorn), which a node of another origin first on PATH finds
-#        only through NODE_PATH; fails, saying why, where emcc cannot run
+#   use_debian_runtimes_for_emcc
+#        lets emcc run, and quickly, on Debian's python3 and node modules.
+#        Emscripten's tools run the first python3 on PATH: where that is a
+#        shim (pyenv's), it costs a fifth of a second each time, and SDL's
+#        configure starts them some 800 times; EMSDK_PYTHON names Debian's
+#        python3 instead, the one Debian's Emscripten is made for. Emscripten's
+#        JavaScript tools need Debian's node modules (acorn), which a node of
+#        another origin first on PATH finds only through NODE_PATH. Fails,
+#        saying why, where emcc cannot run.
 #   make_zip DIR PLATFORM
 #        the zip for PLATFORM's users that cpack makes of the build in DIR;
 #        prints its path, corvellasyne-VERSION-PLATFORM.zip, and that name
@@ -35,17 +48,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
 # The version of SDL the Linux build uses.
 sdl_version=$(dpkg-query -W -f='${source:Version}' libsdl2-dev)
 
+SDL_LEFT_OUT=(-DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HIDAPI=OFF -DSDL_HAPTIC=OFF
+    -DSDL_SENSOR=OFF -DSDL_POWER=OFF)
 sdl_for_toolchain() {
     local platform=$1
     shift
-    sdl_prefix=$(cache_folder "sdl2-$platform-$sdl_version")
+    sdl_prefix=$(cache_folder "sdl2-$platform-$sdl_version-display-only")
     fill_cache "SDL2 $sdl_version for $platform from Debian's source package" "$sdl_prefix" \
-        install_debian_sdl "$@"
+        install_debian_sdl "$@" "${SDL_LEFT_OUT[@]}"
 }
 
 toolchains=$(cd "$(dirname "${BASH_SOURCE[0]}")/../cmake" && pwd)
 sdl_for_windows() {
-    sdl_for_toolchain mingw "$toolchains/mingw-w64-x86_64.cmake" -DSDL_SHARED=ON -DSDL_STATIC=OFF
+    sdl_for_toolchain mingw "$toolchains/mingw-w64-x86_64.cmake" -DSDL_SHARED=ON -DSDL_STATIC=OFF \
+        -DSDL_XINPUT=OFF
 }
 sdl_for_web() {
     sdl_for_toolchain emscripten "$toolchains/emscripten.cmake" -DSDL_SHARED=OFF -DSDL_STATIC=ON
@@ -79,8 +95,9 @@ build_program() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
-use_debian_node_modules() {
+use_debian_runtimes_for_emcc() {
     local probe
+    export EMSDK_PYTHON=/usr/bin/python3
     probe=$(mktemp -d)
     printf 'int main(void) { return 0; }\n' >"$probe/probe.c"
     if ! emcc -O2 "$probe/probe.c" -o "$probe/probe.js" >"$probe/emcc.log" 2>&1; then

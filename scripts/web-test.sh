@@ -14,8 +14,8 @@
 #
 # SDL2 for Emscripten is built once from Debian's own libsdl2 source package,
 # the same version as this machine's libsdl2-dev, into
-# ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-emscripten-VERSION, and
-# puppeteer-core is installed from npm beside it; both are reused.
+# ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-emscripten-VERSION-display-only,
+# and puppeteer-core is installed from npm beside it; both are reused.
 #
 #   bash scripts/web-test.sh
 #   BUILD_DIR=folder   build the web program in folder and folder-portable
@@ -43,9 +43,9 @@ toolchain=$PWD/cmake/emscripten.cmake
 puppeteer_version=24.10.0
 work_folder web
 
-# Emscripten's JavaScript tools need Debian's node modules (acorn), found
-# through NODE_PATH where a node of another origin is first on PATH.
-use_debian_node_modules
+# Emscripten's tools on Debian's python3 and node modules, whatever python3
+# and node come first on PATH.
+use_debian_runtimes_for_emcc
 
 # puppeteer-core, never a browser of its own.
 export PUPPETEER_SKIP_DOWNLOAD=1

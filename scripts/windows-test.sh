@@ -9,7 +9,8 @@
 #
 # SDL2 for Windows is built once from Debian's own libsdl2 source package,
 # the same version as this machine's libsdl2-dev, into
-# ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-mingw-VERSION, and reused.
+# ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-mingw-VERSION-display-only,
+# and reused.
 #
 # It stays a shell script: it runs other programs one after another (cmake,
 # wine, cpack, the window checker) and reads their statuses; what needs more
