@@ -15,7 +15,7 @@
 #        library), as every script that builds for them takes it
 #   SDL_LEFT_OUT
 #        SDL's CMake options for what that SDL2 is built without: audio,
-#        joysticks and game controllers (HIDAPI, and on Windows XInput),
+#        joysticks and game controllers (HIDAPI; sdl_for_windows adds XInput),
 #        force feedback, sensors and power (battery) information. The program
 #        starts only SDL's video (with its events) and uses its renderer and
 #        timers; SDL_Init of any subsystem left out fails, saying SDL was
