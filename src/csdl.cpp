@@ -8,8 +8,11 @@
 #include <SDL_syswm.h>
 #endif
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -23,6 +26,59 @@ namespace {
 void PrintError(const char *where)
 {
     std::printf("Error in %s : %s\n", where, SDL_GetError());
+}
+
+// SDL's video drivers that show nothing: offscreen draws into memory, dummy
+// and evdev (the dummy with the console's keys) nowhere at all. They are for
+// tests and servers. SDL 2.26 falls back to offscreen where it finds no
+// display, and the program would then draw its passes into nothing and wait
+// for a close that cannot come: they are used only when SDL_VIDEODRIVER
+// names one.
+bool ShowsNothing(const char *driver)
+{
+    for (const char *blind : {"offscreen", "dummy", "evdev"}) {
+        if (std::strcmp(driver, blind) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The drivers of this SDL that show a window, in SDL's own order, as
+// SDL_VIDEODRIVER lists them: "x11,wayland,KMSDRM" on Debian.
+std::string OnScreenVideoDrivers()
+{
+    std::string drivers;
+    const int count = SDL_GetNumVideoDrivers();
+    for (int i = 0; i < count; ++i) {
+        const char *driver = SDL_GetVideoDriver(i);
+        if (driver == nullptr || ShowsNothing(driver))
+            continue;
+        if (!drivers.empty())
+            drivers += ',';
+        drivers += driver;
+    }
+    return drivers;
+}
+
+// Leaves SDL only the drivers that show a window, unless SDL_VIDEODRIVER
+// (which comes before any hint of the program's) names the drivers itself.
+// Returns the list SDL will try, or nothing when it is the user's.
+std::string UseOnScreenVideoDrivers()
+{
+    std::string drivers = OnScreenVideoDrivers();
+    if (drivers.empty() || SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str()) != SDL_TRUE)
+        return std::string();
+    return drivers;
+}
+
+// SDL's text when none of the drivers it was given could start is the list
+// and "not available": said plainly, it is that there is no display.
+void SayWhenThereIsNoDisplay(const std::string &drivers)
+{
+    if (drivers.empty() || SDL_GetError() != drivers + " not available")
+        return;
+    static_cast<void>(
+        SDL_SetError("No display could be opened (tried SDL's video drivers %s)", drivers.c_str()));
 }
 
 }  // namespace
@@ -41,9 +97,14 @@ int CSDL::Init(Uint32 flags)
     // takes the focus, so that the keys are the page's.
     static_cast<void>(SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas"));
 #endif
+    std::string drivers;
+    if ((flags & SDL_INIT_VIDEO) != 0)
+        drivers = UseOnScreenVideoDrivers();
     int result = SDL_Init(flags);
-    if (result != 0)
+    if (result != 0) {
+        SayWhenThereIsNoDisplay(drivers);
         Error("CSDL::Init");
+    }
     return result;
 }
 
@@ -186,6 +247,12 @@ void CSDL::Error(const char *where)
 {
     // Nothing is released on purpose: the process ends here, and the
     // operating system takes back the window and the memory.
+#if defined(SIGPIPE)
+    // A reader that has gone (a closed pipe) loses the line, as a full disk
+    // would, and the status is still 1: without this, writing the line would
+    // end the process by the signal instead. Nothing else is written after.
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+#endif
     PrintError(where);
     std::exit(1);
 }

@@ -55,6 +55,22 @@ bool IgnoredAtStart(int number)
 #endif
 }
 
+// A signal blocked in the mask the program inherited would wait, pending,
+// for good: a service's stop or a logout would end it only with SIGKILL.
+// Closing is the program's to handle, so its close signals are let through.
+void Unblock(int number)
+{
+#if defined(_WIN32)
+    static_cast<void>(number);  // no signal masks there
+#else
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, number);
+    // Called before SDL starts any thread: the mask is still the process's.
+    static_cast<void>(sigprocmask(SIG_UNBLOCK, &signals, nullptr));
+#endif
+}
+
 extern "C" int KeepWatchedEvents(void * /*userdata*/, SDL_Event *event)
 {
     return IsWatched(*event) ? 1 : 0;
@@ -68,8 +84,10 @@ void CEvents::EndAtOnceOnSignals()
     // queue, which a set-up stuck in the window system never reaches.
     sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     for (const int number : {SIGINT, SIGTERM}) {
-        if (!IgnoredAtStart(number))
-            static_cast<void>(std::signal(number, OnCloseSignal));
+        if (IgnoredAtStart(number))
+            continue;
+        static_cast<void>(std::signal(number, OnCloseSignal));
+        Unblock(number);
     }
 }
 

@@ -12,7 +12,8 @@ public:
     // nothing printed, as a close during the refinement does: setting up
     // may wait on the window system, and nothing looks at the queue before
     // the first pass. A signal ignored at start (a script's `&`) stays
-    // ignored. Called first, before SDL is up.
+    // ignored; one blocked in the inherited mask is unblocked. Called first,
+    // before SDL is up.
     void EndAtOnceOnSignals();
     // From here on the queue is watched: SDL queues only what Poll looks at,
     // the close request and what asks for the window to be drawn again (its

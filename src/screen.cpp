@@ -29,6 +29,12 @@ CColor::CColor(std::uint32_t argb)
 
 void CScreen::Init(const char *title, int width, int height)
 {
+    // SDL keeps the screen from blanking while it runs, as a game or a film
+    // would want: it resets the X screen saver every 30 s and holds Wayland's
+    // idle inhibitor. A still picture waiting to be closed should let the
+    // screen blank and the session lock as any other window does. A setting
+    // of SDL_VIDEO_ALLOW_SCREENSAVER in the environment still comes first.
+    sdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     sdl.Init(SDL_INIT_VIDEO);
     this->width = width;
     this->height = height;
