@@ -243,6 +243,26 @@ SDL_bool CSDL::SetHint(const char *name, const char *value)
     return SDL_SetHint(name, value);
 }
 
+SDL_RWops *CSDL::RWFromConstMem(const void *mem, int size)
+{
+    return SDL_RWFromConstMem(mem, size);
+}
+
+SDL_Surface *CSDL::LoadBMP_RW(SDL_RWops *src, int freesrc)
+{
+    return SDL_LoadBMP_RW(src, freesrc);
+}
+
+void CSDL::SetWindowIcon(SDL_Window *window, SDL_Surface *icon)
+{
+    SDL_SetWindowIcon(window, icon);
+}
+
+void CSDL::FreeSurface(SDL_Surface *surface)
+{
+    SDL_FreeSurface(surface);
+}
+
 void CSDL::Error(const char *where)
 {
     // Nothing is released on purpose: the process ends here, and the

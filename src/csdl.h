@@ -47,6 +47,11 @@ public:
     int PushEvent(SDL_Event *event);
     void SetEventFilter(SDL_EventFilter filter, void *userdata);
     SDL_bool SetHint(const char *name, const char *value);
+    // Unchecked: the icon is the only use, and a window without it is whole.
+    SDL_RWops *RWFromConstMem(const void *mem, int size);
+    SDL_Surface *LoadBMP_RW(SDL_RWops *src, int freesrc);
+    void SetWindowIcon(SDL_Window *window, SDL_Surface *icon);
+    void FreeSurface(SDL_Surface *surface);
 
     // Prints "Error in <where> : <SDL's error text>" and exits with status 1.
     [[noreturn]] void Error(const char *where);

@@ -2,6 +2,7 @@
 #include "screen.h"
 
 #include "csdl.h"
+#include "icon.h"
 #include "window_system.h"
 
 #include <cstring>
@@ -52,6 +53,8 @@ void CScreen::Init(const char *title, int width, int height)
 #else
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
 #endif
+    // After the renderer, which may have made the window anew.
+    SetIcon(window);
     windowSystem.Show(window);
 }
 

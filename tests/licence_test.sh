@@ -18,7 +18,7 @@ while IFS= read -r -d '' file; do
     LICENSE) continue ;;             # the licence's own text
     packaging/copyright) continue ;; # names the licence of every file itself
     packaging/changelog) continue ;; # Debian's changelog format has no comments
-    *.png | *.gif) continue ;;       # pictures: packaging/copyright's "Files: *" covers them
+    *.png | *.gif | *.bmp | *.ico) continue ;; # pictures: packaging/copyright's "Files: *" covers them
     *.metainfo.xml) licence=CC0-1.0 ;; # software centres take only free metadata
     *) licence=MIT ;;
     esac
