@@ -11,6 +11,12 @@ if(MINGW)
   target_link_options(corvellasyne PRIVATE -static)
   # No link time in the PE header: the same source links to the same bytes.
   target_link_options(corvellasyne PRIVATE LINKER:--no-insert-timestamp)
+  # The icon, as a resource: windres finds the file the script names in the
+  # script's own folder.
+  enable_language(RC)
+  target_sources(corvellasyne PRIVATE packaging/windows/corvellasyne.rc)
+  set_property(SOURCE packaging/windows/corvellasyne.rc APPEND PROPERTY COMPILE_OPTIONS
+               --include-dir=${PROJECT_SOURCE_DIR}/packaging/windows)
 endif()
 
 # The program is run from the folder it was unpacked into. Set before

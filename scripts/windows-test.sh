@@ -32,7 +32,7 @@ source scripts/background.sh
 # The whole test list: the window checker and the desktop come from a native
 # build configured with the tests.
 need_packages "to build Corvellasyne for Windows and run it under wine" "${TEST_PACKAGES[@]}" \
-    g++-mingw-w64-x86-64-posix wine wine64 openbox wmctrl
+    g++-mingw-w64-x86-64-posix wine wine64 openbox wmctrl icoutils
 
 build=${BUILD_DIR:-build-windows}
 native_build=$build-native
@@ -58,6 +58,17 @@ if grep -qiE 'libstdc|libgcc|libwinpthread' <<<"$imports" || ! grep -q 'SDL2.dll
     fail "corvellasyne.exe imports $imports"
 else
     pass "corvellasyne.exe imports $imports"
+fi
+
+# Its icon, every size of it, as Explorer and the taskbar read it: an icon
+# group resource (wrestool is icoutils').
+icon_sizes=$(wrestool --list --type=group_icon "$build/corvellasyne.exe" |
+    grep -c 'type=group_icon' || true)
+icons=$(wrestool --list --type=icon "$build/corvellasyne.exe" | grep -c 'type=icon' || true)
+if [ "$icon_sizes" -eq 1 ] && [ "$icons" -eq "$(find packaging/icons -name '*.png' | wc -l)" ]; then
+    pass "corvellasyne.exe carries its icon, $icons sizes"
+else
+    fail "corvellasyne.exe carries $icon_sizes icon groups and $icons icons; packaging/windows/corvellasyne.ico has $(icotool --list packaging/windows/corvellasyne.ico | wc -l)"
 fi
 
 # What the window must show, computed by this machine's own build.
