@@ -90,6 +90,8 @@ TEST_PACKAGES+=(git)
 TEST_PACKAGES+=(debhelper build-essential)
 # dbus-daemon for a session bus of a test's own, which SDL connects to first.
 TEST_PACKAGES+=(dbus-daemon)
+# zlib, which inflates the packaged icon for the test of the window's icon.
+TEST_PACKAGES+=(zlib1g-dev)
 
 # The desktops the tests put the program on: openbox, driven by wmctrl and
 # xdotool; the window managers whose rules, late starts and sizes the

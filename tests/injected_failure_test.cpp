@@ -243,4 +243,17 @@ TEST_F(StandardOutput, FullStillEndsWithStatusOne)
     EXPECT_EQ(program_->Errors(), "");
 }
 
+// A pipe whose reader has gone (`corvellasyne | head -c 0`) loses the line
+// as a full disk does: the status is still 1, and SIGPIPE must not end the
+// program instead.
+TEST_F(StandardOutput, AClosedPipeStillEndsWithStatusOne)
+{
+    RunOptions run = Failing("SDL_UpdateTexture", 1);
+    run.streams.outputToClosedPipe = true;
+    ASSERT_NO_FATAL_FAILURE(Start(run));
+
+    ASSERT_NO_FATAL_FAILURE(ExpectFailureExit());
+    EXPECT_EQ(program_->Errors(), "");
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The ends of a run other than the close button: SIGTERM and SIGINT, which
 // the program's own handlers turn into the same close request (SDL's are
-// off) unless it was started with them ignored, and the X server going away.
+// off) unless it was started with them ignored, also when it was started
+// with them blocked, and the X server going away.
 #include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
@@ -101,6 +102,32 @@ TEST_P(IgnoredSignal, LeavesTheProgramRunningUntilTheClose)
 
 INSTANTIATE_TEST_SUITE_P(Program, IgnoredSignal,
                          ::testing::Values(Moment{"IntWaiting", SIGINT, true},
+                                           Moment{"TermWaiting", SIGTERM, true}),
+                         CaseName());
+
+using BlockedSignal = RunEnds;
+
+// Started with the signals blocked, as a service manager or a job runner
+// may hand on its mask: the close signals are the program's all the same,
+// or a service's stop or a logout would wait, the signal pending, for a
+// SIGKILL.
+TEST_P(BlockedSignal, StillEndsTheRunWithStatusZero)
+{
+    const Moment &moment = GetParam();
+    RunOptions run = ErrorsApart();
+    // coreutils' env blocks them, then becomes the program.
+    run.wrapper = {"env", "--block-signal=INT,TERM"};
+    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ReachMoment(moment.waiting);
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_EQ(kill(program_->Pid(), moment.signal), 0);
+    ExpectCleanExit(std::string("after ") + moment.name + ":");
+    EXPECT_EQ(program_->Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, BlockedSignal,
+                         ::testing::Values(Moment{"IntRefining", SIGINT, false},
                                            Moment{"TermWaiting", SIGTERM, true}),
                          CaseName());
 

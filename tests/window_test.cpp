@@ -3,6 +3,8 @@
 // back pixel by pixel, and closed the way a desktop closes it.
 #include "support/program_in_x_server.h"
 
+#include "support/png.h"
+
 #include <algorithm>
 
 namespace {
@@ -33,6 +35,52 @@ TEST_F(FinishedWindow, FillsInEverywhereAtOnceInDitherOrder)
     ASSERT_NE(firstDrawn, shown.end());
     EXPECT_LT(*firstDrawn, kPassCount) << "the first picture seen was already complete: "
                                           "the refinement was not seen at all";
+}
+
+// A task switcher or a taskbar shows the window's own icon, _NET_WM_ICON,
+// and falls back to a generic picture without it unless an installed
+// desktop entry names the program's: a program run from its build folder has
+// none. The icon must be the packaged one, at the size it gives.
+TEST_F(FinishedWindow, CarriesThePackagedIcon)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // Icons one after another: the width, the height, then the pixels, each
+    // 0xAARRGGBB.
+    const std::vector<unsigned long> icons = x_->Cardinals(window_, "_NET_WM_ICON");
+    std::size_t largest = icons.size();
+    unsigned long largestArea = 0;
+    for (std::size_t at = 0; at + 2 <= icons.size();) {
+        const unsigned long area = icons[at] * icons[at + 1];
+        if (at + 2 + area > icons.size()) {
+            ADD_FAILURE() << "_NET_WM_ICON is cut short at item " << at;
+            break;
+        }
+        if (area > largestArea) {
+            largest = at;
+            largestArea = area;
+        }
+        at += 2 + area;
+    }
+    ASSERT_LT(largest, icons.size()) << "the window has no icon";
+
+    const unsigned long width = icons[largest];
+    const unsigned long height = icons[largest + 1];
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const PngImage packaged =
+        ReadPng(std::string(CORVELLASYNE_ICON_FOLDER) + "/" + size + "/corvellasyne.png");
+    ASSERT_EQ(packaged.failure, "") << "no packaged icon of the window's icon's size " << size;
+    ASSERT_EQ(packaged.pixels.size(), largestArea);
+    constexpr unsigned long kPixelBits = 0xFFFFFFFFUL;
+    int differing = 0;
+    for (unsigned long i = 0; i < largestArea; ++i) {
+        const unsigned long shown = icons[largest + 2 + i] & kPixelBits;
+        if (shown != packaged.pixels[i] && differing++ == 0) {
+            ADD_FAILURE() << "the " << size << " icon's pixel (" << i % width << ", " << i / width
+                          << ") is 0x" << std::hex << shown << ", the packaged one's 0x"
+                          << packaged.pixels[i];
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels of the " << size << " icon differ from the packaged one's";
 }
 
 using Closing = ProgramInXServer;

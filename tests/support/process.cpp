@@ -62,6 +62,12 @@ void Redirect(const std::string &path, int flags, int fd)
         Redirect(errorsPath, O_WRONLY | O_TRUNC, STDERR_FILENO);
     if (options.closeOutput)
         close(STDOUT_FILENO);
+    int pipeEnds[2];
+    if (options.outputToClosedPipe && pipe(pipeEnds) == 0) {
+        close(pipeEnds[0]);
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[1]);
+    }
     Redirect("/dev/null", O_RDONLY, STDIN_FILENO);
     if (options.keepOpenFd >= 0)
         fcntl(options.keepOpenFd, F_SETFD, 0);

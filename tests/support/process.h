@@ -59,6 +59,9 @@ struct ChildOptions {
     bool closeOutput = false;
     // Standard output opened on this file instead (`>/dev/full`); Output() is then empty.
     std::string outputPath;
+    // Standard output a pipe whose reader has gone, as in `| true` once true
+    // has ended; Output() is then empty.
+    bool outputToClosedPipe = false;
     // A descriptor that stays open in the child across exec (Xvfb's
     // -displayfd), or -1.
     int keepOpenFd = -1;

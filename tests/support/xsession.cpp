@@ -117,22 +117,33 @@ Window XSession::FindManagedWindow(const std::string &title)
     return window;
 }
 
-bool XSession::FirstItem(Window window, const char *property, unsigned long &item)
+std::vector<unsigned long> XSession::Items(Window window, const char *property, long most)
 {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char *data = nullptr;
-    const bool read =
-        XGetWindowProperty(display_, window, XInternAtom(display_, property, False), 0, 1, False,
+    std::vector<unsigned long> items;
+    // Xlib hands 32-bit items over as longs, whatever a long's size.
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, property, False), 0, most, False,
                            AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
-        data != nullptr && format == 32 && count == 1;
-    if (read)
-        item = *reinterpret_cast<unsigned long *>(data);
+        data != nullptr && format == 32) {
+        const auto *values = reinterpret_cast<unsigned long *>(data);
+        items.assign(values, values + count);
+    }
     if (data != nullptr)
         XFree(data);
-    return read;
+    return items;
+}
+
+bool XSession::FirstItem(Window window, const char *property, unsigned long &item)
+{
+    const std::vector<unsigned long> items = Items(window, property, 1);
+    if (items.size() != 1)
+        return false;
+    item = items.front();
+    return true;
 }
 
 long XSession::WindowManagerState(Window window)
@@ -145,6 +156,13 @@ long XSession::Cardinal(Window window, const char *property)
 {
     unsigned long value = 0;
     return FirstItem(window, property, value) ? static_cast<long>(value) : -1;
+}
+
+std::vector<unsigned long> XSession::Cardinals(Window window, const char *property)
+{
+    // More than any property the tests read: a 256 x 256 icon and its size.
+    constexpr long kMost = 1L << 20;
+    return Items(window, property, kMost);
 }
 
 bool XSession::Viewable(Window window)

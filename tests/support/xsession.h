@@ -48,6 +48,8 @@ public:
     long WindowManagerState(Window window);
     // A CARDINAL property of the window (_NET_WM_DESKTOP); -1 without it.
     long Cardinal(Window window, const char *property);
+    // Every item of a 32-bit property (_NET_WM_ICON); empty without it.
+    std::vector<unsigned long> Cardinals(Window window, const char *property);
     // True if the window and all its ancestors are mapped.
     bool Viewable(Window window);
     // True if a window manager has put the window into a frame of its own.
@@ -73,6 +75,8 @@ private:
     Window Search(Window parent, const std::function<bool(Window)> &matches);
     // A property's first 32-bit item, of any type; false without it.
     bool FirstItem(Window window, const char *property, unsigned long &item);
+    // Its first `most` 32-bit items, of any type.
+    std::vector<unsigned long> Items(Window window, const char *property, long most);
 
     Display *display_ = nullptr;
 };

@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+// The program started as a user starts it, without SDL_VIDEODRIVER, where
+// the session gives it no display it can use: it says so at once, in its one
+// line, and ends with status 1. SDL would otherwise fall back to its
+// offscreen driver, which shows nothing, and the program would wait without
+// end for a close that cannot come. Named, that driver still runs.
+#include "support/program_in_x_server.h"
+
+#include "support/case_name.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+namespace {
+
+// An X authority file as Xlib reads it, with one cookie for every display
+// of every host (FamilyWild): each field a big-endian length and its bytes.
+void WriteXAuthority(const std::string &path, const std::string &cookie)
+{
+    constexpr std::uint16_t kFamilyWild = 0xFFFF;
+    constexpr int kByte = 8;
+    constexpr std::uint16_t kLowByte = 0xFF;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    const auto put16 = [&file](std::uint16_t value) {
+        file.put(static_cast<char>(value >> kByte));
+        file.put(static_cast<char>(value & kLowByte));
+    };
+    const auto putField = [&](const std::string &field) {
+        put16(static_cast<std::uint16_t>(field.size()));
+        file << field;
+    };
+    put16(kFamilyWild);
+    putField("");  // any address
+    putField("");  // any display number
+    putField("MIT-MAGIC-COOKIE-1");
+    putField(cookie);
+}
+
+// An X display number that no server holds: neither its socket nor its lock.
+std::string FreeDisplay()
+{
+    constexpr int kFirst = 400;
+    constexpr int kLast = 999;
+    for (int number = kFirst; number < kLast; ++number) {
+        struct stat taken {
+        };
+        const std::string n = std::to_string(number);
+        if (stat(("/tmp/.X11-unix/X" + n).c_str(), &taken) != 0 &&
+            stat(("/tmp/.X" + n + "-lock").c_str(), &taken) != 0)
+            return ":" + n;
+    }
+    return ":" + std::to_string(kLast);
+}
+
+// What a case can point the program at: an X server that asks for a
+// cookie (the fixture's own Xvfb, started with one), and a cookie it does
+// not take.
+struct Session {
+    std::string refusingDisplay;
+    std::string wrongCookies;
+};
+
+struct NoDisplayCase {
+    const char *name;
+    // The case's variables, after the fixture's: no SDL_VIDEODRIVER, no
+    // DISPLAY, WAYLAND_DISPLAY or XAUTHORITY, and a runtime folder and a
+    // home of their own, where no Wayland socket and no cookie lies.
+    std::function<std::vector<EnvironmentChange>(const Session &)> environment;
+};
+
+void PrintTo(const NoDisplayCase &place, std::ostream *out)
+{
+    *out << place.name;
+}
+
+class NoUsableDisplay : public ProgramInXServer, public ::testing::WithParamInterface<NoDisplayCase>
+{
+protected:
+    // The program's run; its standard error (libwayland's and Xlib's
+    // complaints) apart.
+    void StartWithout(const std::vector<EnvironmentChange> &more)
+    {
+        RunOptions run = ErrorsApart();
+        run.waitForWindow = false;
+        run.environment = {{"DISPLAY", "", true},
+                           {"WAYLAND_DISPLAY", "", true},
+                           {"XAUTHORITY", "", true},
+                           {"XDG_RUNTIME_DIR", home_.Path()},
+                           {"HOME", home_.Path()}};
+        run.environment.insert(run.environment.end(), more.begin(), more.end());
+        ASSERT_NO_FATAL_FAILURE(Start(run));
+    }
+
+    // An Xvfb that takes only the clients that bring its cookie.
+    void StartRefusingServer()
+    {
+        // Sixteen bytes each, as MIT-MAGIC-COOKIE-1 has them.
+        WriteXAuthority(serverCookies_.Path(), "corvellasyne-srv");
+        WriteXAuthority(wrongCookies_.Path(), "corvellasyne-not");
+        server_ =
+            std::make_unique<XvfbServer>(std::vector<std::string>{"-auth", serverCookies_.Path()});
+        ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
+    }
+
+    const TemporaryPath home_{"home", TemporaryPath::Kind::Folder};
+    const TemporaryPath serverCookies_{"server-xauthority"};
+    const TemporaryPath wrongCookies_{"wrong-xauthority"};
+};
+
+TEST_P(NoUsableDisplay, EndsAtOnceSayingSo)
+{
+    ASSERT_NO_FATAL_FAILURE(StartRefusingServer());
+    ASSERT_NO_FATAL_FAILURE(
+        StartWithout(GetParam().environment(Session{server_->Display(), wrongCookies_.Path()})));
+
+    ASSERT_NO_FATAL_FAILURE(ExpectFailureExit());
+    const std::string output = program_->Output();
+    EXPECT_EQ(output.rfind("Error in CSDL::Init : No display could be opened", 0), 0u)
+        << "output: " << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "output: " << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, NoUsableDisplay,
+    ::testing::Values(
+        // Logged in over ssh without X forwarding.
+        NoDisplayCase{"NeitherXNorWayland",
+                      [](const Session &) { return std::vector<EnvironmentChange>{}; }},
+        NoDisplayCase{"XDisplayNobodyServes",
+                      [](const Session &) {
+                          return std::vector<EnvironmentChange>{{"DISPLAY", FreeDisplay()}};
+                      }},
+        NoDisplayCase{"XDisplayNotAName",
+                      [](const Session &) {
+                          return std::vector<EnvironmentChange>{{"DISPLAY", "nonsense"}};
+                      }},
+        // A session's variable left behind after its compositor has gone.
+        NoDisplayCase{"WaylandDisplayWithoutItsSocket",
+                      [](const Session &) {
+                          return std::vector<EnvironmentChange>{
+                              {"WAYLAND_DISPLAY", "wayland-corvellasyne-gone"}};
+                      }},
+        NoDisplayCase{"XServerRefusesTheCookie",
+                      [](const Session &session) {
+                          return std::vector<EnvironmentChange>{
+                              {"DISPLAY", session.refusingDisplay},
+                              {"XAUTHORITY", session.wrongCookies}};
+                      }},
+        NoDisplayCase{
+            "XServerWithoutACookie",
+            [](const Session &session) {
+                return std::vector<EnvironmentChange>{{"DISPLAY", session.refusingDisplay}};
+            }}),
+    CaseName());
+
+using DriverThatShowsNothing = ProgramInXServer;
+
+// SDL's offscreen driver, named: the program runs in it as asked, the
+// refinement and the wait, until it is told to end.
+TEST_F(DriverThatShowsNothing, RunsWhenNamedUntilSigterm)
+{
+    // Longer than the 64 passes take.
+    constexpr std::chrono::seconds kRunning(5);
+    RunOptions run = ErrorsApart();
+    run.waitForWindow = false;
+    run.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", "", true}};
+    ASSERT_NO_FATAL_FAILURE(Start(run));
+    std::this_thread::sleep_for(kRunning);
+    ASSERT_TRUE(program_->Running())
+        << "it ended, with status " << program_->ExitStatus() << ": " << program_->Output();
+
+    ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
+    ExpectCleanExit("after SIGTERM:");
+}
+
+}  // namespace
