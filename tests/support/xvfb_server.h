@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Starts Xvfb and stops it again when it goes away.
 class XvfbServer
@@ -17,7 +18,8 @@ public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 768;
 
-    XvfbServer();
+    // `extraArguments` go after the tests' own (`-s 1`, the screen saver's timeout).
+    explicit XvfbServer(const std::vector<std::string> &extraArguments = {});
     // ":N", or empty if the server could not be started.
     const std::string &Display() const { return display_; }
     // Ends the server at once (SIGKILL), as a crash would: its clients lose the display.
