@@ -36,7 +36,11 @@ constexpr std::chrono::milliseconds kReadAgain(500);
 // that keeps the screen on.
 struct ScreenSaverCase {
     const char *name;
+    // Both read through GetParam(), which cppcheck does not follow.
+    // cppcheck-suppress unusedStructMember
     std::vector<EnvironmentChange> environment;
+    // Whether the screen is to be kept on: reset, or an inhibitor held.
+    // cppcheck-suppress unusedStructMember
     bool keptOn;
 };
 

@@ -401,7 +401,7 @@ std::string EntryStartingWith(const std::string &folder, const std::string &pref
 {
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
+        std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) == 0 && name.find(".lock") == std::string::npos)
             return name;
     }
