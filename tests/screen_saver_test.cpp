@@ -181,6 +181,9 @@ int Count(const std::string &text, const std::string &part)
 TEST_P(WaylandIdleInhibitor, HeldOnlyAsTheUserSays)
 {
     ASSERT_NO_FATAL_FAILURE(StartInSway());
+    // A skip is no fatal failure: it ends the test here.
+    if (IsSkipped())
+        return;
     ASSERT_TRUE(WaitForPictureInSway())
         << "sway never showed the finished picture, pixel for pixel";
 
