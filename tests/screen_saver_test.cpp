@@ -54,7 +54,8 @@ const ScreenSaverCase kCases[] = {
     {"KeptOnByTheUser", {{"SDL_VIDEO_ALLOW_SCREENSAVER", "0"}}, true},
 };
 
-// In an Xvfb whose screen saver starts after a minute of idleness.
+// In an Xvfb whose screen saver is on, as a desktop's is, and starts after a
+// minute of idleness (`-s 1`): later than the test looks.
 class XScreenSaver : public ProgramInXServer, public ::testing::WithParamInterface<ScreenSaverCase>
 {
 protected:
