@@ -92,6 +92,9 @@ TEST_PACKAGES+=(debhelper build-essential)
 TEST_PACKAGES+=(dbus-daemon)
 # zlib, which inflates the packaged icon for the test of the window's icon.
 TEST_PACKAGES+=(zlib1g-dev)
+# xprintidle for the X server's idle time, which the screen saver test
+# watches grow while the picture waits.
+TEST_PACKAGES+=(xprintidle)
 
 # The desktops the tests put the program on: openbox, driven by wmctrl and
 # xdotool; the window managers whose rules, late starts and sizes the
@@ -99,6 +102,7 @@ TEST_PACKAGES+=(zlib1g-dev)
 # recommends: without one it puts a message window over the program's),
 # awesome, icewm, i3 and matchbox; picom; weston with XWayland, and
 # libdecor's cairo plugin for the title bar SDL draws there (its name
-# carries libdecor's ABI versions).
+# carries libdecor's ABI versions); sway, headless, with grim to read its
+# screen back (sway has no screenshot of its own).
 DESKTOP_PACKAGES=(openbox wmctrl xdotool fluxbox hsetroot awesome icewm i3-wm
-    matchbox-window-manager picom weston xwayland 'libdecor-*-plugin-*-cairo')
+    matchbox-window-manager picom weston xwayland 'libdecor-*-plugin-*-cairo' sway grim)

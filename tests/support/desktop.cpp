@@ -2,17 +2,20 @@
 #include "support/desktop.h"
 
 #include "support/deadlines.h"
+#include "support/program_window.h"
 #include "support/wait_until.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -378,4 +381,162 @@ Weston::Weston(const std::string &xDisplay, bool xwayland)
 std::vector<EnvironmentChange> Weston::WaylandEnvironment() const
 {
     return {{"XDG_RUNTIME_DIR", runtimeDir_.Path()}, {"WAYLAND_DISPLAY", socket_}};
+}
+
+namespace {
+
+// `command` run to its end under `wrapper` (setpriv, or nothing); its exit status.
+int RunUnder(const std::vector<std::string> &wrapper, const std::vector<std::string> &command,
+             const std::vector<EnvironmentChange> &environment, std::string *output = nullptr)
+{
+    std::vector<std::string> whole = wrapper;
+    whole.insert(whole.end(), command.begin(), command.end());
+    return RunToEnd(whole.front(), std::vector<std::string>(whole.begin() + 1, whole.end()),
+                    environment, kServerDeadline, output);
+}
+
+// The entry of `folder` whose name starts with `prefix` and is no lock file;
+// empty if there is none yet.
+std::string EntryStartingWith(const std::string &folder, const std::string &prefix)
+{
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.find(".lock") == std::string::npos)
+            return name;
+    }
+    return "";
+}
+
+// A binary PPM (P6, as grim writes it with -t ppm) as 0x00RRGGBB pixels.
+bool ReadPpm(const std::string &bytes, Capture &picture)
+{
+    std::istringstream in(bytes);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    if (!(in >> magic >> width >> height >> maximum) || magic != "P6" || maximum != 255 ||
+        width <= 0 || height <= 0)
+        return false;
+    // One whitespace byte ends the header.
+    const std::size_t start = static_cast<std::size_t>(in.tellg()) + 1;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (bytes.size() < start + 3 * count)
+        return false;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto byte = [&](std::size_t k) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[start + 3 * i + k]));
+        };
+        picture.pixels[i] = byte(0) << 16 | byte(1) << 8 | byte(2);
+    }
+    return true;
+}
+
+}  // namespace
+
+Sway::Sway()
+{
+    const std::string &folder = folder_.Path();
+    if (folder.empty()) {
+        cannotRun_ = "no temporary folder for sway";
+        return;
+    }
+    if (geteuid() == 0) {
+        const passwd *nobody = getpwnam("nobody");
+        if (nobody == nullptr) {
+            cannotRun_ = "sway will not run as root, and there is no user nobody to run it as";
+            return;
+        }
+        // A Wayland runtime folder must be its user's own, mode 0700 (as made).
+        if (chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+            cannotRun_ = "cannot give " + folder + " to nobody";
+            return;
+        }
+        // The parent-death signal that ends a child with the test is lost
+        // when setpriv changes the user, unless it is kept.
+        asItsUser_ = {kSetpriv.name,
+                      "--reuid=" + std::to_string(nobody->pw_uid),
+                      "--regid=" + std::to_string(nobody->pw_gid),
+                      "--clear-groups",
+                      "--pdeathsig",
+                      "keep",
+                      "--"};
+        if (RunUnder(asItsUser_, {"test", "-w", folder, "-a", "-x", folder}, {}) != 0) {
+            cannotRun_ = "nobody cannot reach " + folder + " (set TMPDIR to a folder it can reach)";
+            return;
+        }
+    }
+    // The window fills the output, which is just its size: no bar, no border,
+    // no XWayland, which would give the program an X display to take first.
+    const std::string config = folder + "/config";
+    std::ofstream(config) << "output HEADLESS-1 resolution " << kWindowWidth << "x" << kWindowHeight
+                          << "\n"
+                          << "default_border none\n"
+                          << "default_floating_border none\n"
+                          << "xwayland disable\n";
+    // The pixman renderer needs no GPU.
+    std::vector<std::string> command = asItsUser_;
+    command.insert(command.end(), {kProgram.name, "--config", config});
+    process_ = std::make_unique<ChildProcess>(
+        command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
+        std::vector<EnvironmentChange>{{"XDG_RUNTIME_DIR", folder},
+                                       {"HOME", folder},
+                                       {"WLR_BACKENDS", "headless"},
+                                       {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                       {"WLR_RENDERER", "pixman"},
+                                       {"WAYLAND_DISPLAY", "", true},
+                                       {"DISPLAY", "", true},
+                                       {"SWAYSOCK", "", true},
+                                       {"I3SOCK", "", true},
+                                       {"XDG_CONFIG_HOME", "", true}},
+        ChildOptions(ChildErrors::JoinOutput));
+    ready_ = ReadyWhileRunning(
+        *process_,
+        [&] {
+            socket_ = EntryStartingWith(folder, "wayland-");
+            const std::string ipc = EntryStartingWith(folder, "sway-ipc.");
+            if (socket_.empty() || ipc.empty())
+                return false;
+            ipcSocket_ = folder + "/" + ipc;
+            return Message({"-t", "get_outputs"}) == 0;
+        },
+        "sway's sockets");
+}
+
+std::string Sway::ReachableCopy(const std::string &program) const
+{
+    if (asItsUser_.empty())
+        return program;
+    const std::string copy =
+        folder_.Path() + "/" + std::filesystem::path(program).filename().string();
+    std::error_code error;
+    std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    return error ? std::string() : copy;
+}
+
+std::vector<EnvironmentChange> Sway::WaylandEnvironment() const
+{
+    return {{"XDG_RUNTIME_DIR", folder_.Path()},
+            {"WAYLAND_DISPLAY", socket_},
+            {"HOME", folder_.Path()}};
+}
+
+int Sway::Message(const std::vector<std::string> &arguments, std::string *output) const
+{
+    std::vector<std::string> command = {kSwaymsg.name, "--socket", ipcSocket_};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunUnder(asItsUser_, command, {}, output);
+}
+
+bool Sway::GrabScreen(Capture &shown) const
+{
+    // Written where sway's user may write, read back by the test.
+    const std::string path = folder_.Path() + "/screen.ppm";
+    return RunUnder(asItsUser_, {kGrim.name, "-t", "ppm", path}, WaylandEnvironment()) == 0 &&
+           ReadPpm(ReadWholeFile(path), shown);
 }

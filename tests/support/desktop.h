@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Real desktops for the tests, each started on an X server of the test's
 // own and stopped with it: window managers, a compositor, and weston, a
-// Wayland compositor that shows its screen in a window of that X server.
+// Wayland compositor that shows its screen in a window of that X server;
+// and sway, a Wayland compositor whose screen is in memory alone.
 #ifndef CORVELLASYNE_TESTS_DESKTOP_H
 #define CORVELLASYNE_TESTS_DESKTOP_H
 
+#include "support/capture.h"
 #include "support/process.h"
 #include "support/temporary_path.h"
 #include "support/xsession.h"
@@ -142,6 +144,58 @@ private:
     TemporaryPath runtimeDir_{"xdg", TemporaryPath::Kind::Folder};
     std::string socket_;
     std::string xwaylandDisplay_;
+    std::unique_ptr<ChildProcess> process_;
+    bool ready_ = false;
+};
+
+// sway on wlroots' headless backend: no X server, a screen in memory that
+// grim reads back (sway has no screenshot of its own). Its one output has the
+// program's window size and its windows no border, so the window, tiled,
+// shows the picture unstretched. sway will not run as root: a test run as
+// root runs it, and every client of it, as nobody, in a folder that nobody
+// owns (the runtime folder, sway's configuration, a copy of the program).
+class Sway
+{
+public:
+    static constexpr PackagedProgram kProgram{"sway", "sway"};
+    static constexpr PackagedProgram kSwaymsg{"swaymsg", "sway"};
+    static constexpr PackagedProgram kGrim{"grim", "grim"};
+    static constexpr PackagedProgram kSetpriv{"setpriv", "util-linux"};
+
+    Sway();
+    Sway(const Sway &) = delete;
+    Sway &operator=(const Sway &) = delete;
+
+    // Why sway cannot run here at all (no user nobody, a TMPDIR that user
+    // cannot reach); empty if it can.
+    const std::string &CannotRun() const { return cannotRun_; }
+    // True once sway answers on its IPC socket and takes Wayland clients.
+    bool Ready() const { return ready_; }
+    std::string Output() const { return process_ ? process_->Output() : std::string(); }
+
+    // What a client is started under to be sway's user: setpriv when the
+    // test runs as root, nothing otherwise.
+    const std::vector<std::string> &AsItsUser() const { return asItsUser_; }
+    // `program`, copied into sway's folder when sway runs as another user,
+    // who may not reach the build tree (a build under /root); empty if the
+    // copy failed.
+    std::string ReachableCopy(const std::string &program) const;
+    // What a Wayland client of this sway needs: XDG_RUNTIME_DIR, WAYLAND_DISPLAY, HOME.
+    std::vector<EnvironmentChange> WaylandEnvironment() const;
+
+    // swaymsg with `arguments`, run to its end: its exit status, and what
+    // it printed in `output`.
+    int Message(const std::vector<std::string> &arguments, std::string *output = nullptr) const;
+    // sway's whole screen, read back by grim; false if grim failed.
+    bool GrabScreen(Capture &shown) const;
+
+private:
+    // Removed after sway, which removes its sockets itself.
+    TemporaryPath folder_{"sway", TemporaryPath::Kind::Folder};
+    std::vector<std::string> asItsUser_;
+    std::string cannotRun_;
+    std::string socket_;
+    std::string ipcSocket_;
     std::unique_ptr<ChildProcess> process_;
     bool ready_ = false;
 };

@@ -34,9 +34,9 @@ void ProgramInXServer::TearDown()
     server_.reset();
 }
 
-void ProgramInXServer::StartServer()
+void ProgramInXServer::StartServer(const std::vector<std::string> &serverArguments)
 {
-    server_ = std::make_unique<XvfbServer>();
+    server_ = std::make_unique<XvfbServer>(serverArguments);
     ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
     x_ = std::make_unique<XSession>(server_->Display());
     ASSERT_TRUE(x_->Connected()) << "cannot reach Xvfb at " << server_->Display();
@@ -50,7 +50,7 @@ void ProgramInXServer::Start(const RunOptions &run)
     program_.reset();
     window_ = None;
     std::vector<std::string> command = run.wrapper;
-    command.push_back(ProgramUnderTest());
+    command.push_back(run.program.empty() ? ProgramUnderTest() : run.program);
     command.insert(command.end(), run.arguments.begin(), run.arguments.end());
     // No shader cache: a package build's HOME may be unwritable or point
     // nowhere (sbuild's does), and Mesa would say so on standard error,

@@ -59,6 +59,9 @@ struct RunOptions {
     std::string preload;
     // Where its standard error goes, and other standard streams.
     ChildOptions streams;
+    // The program's path, if not ProgramUnderTest()'s: a copy of it that
+    // another user can reach.
+    std::string program;
     // Start() returns once the window is found, in window_; without it, at
     // once, for a run that may end before it has a window.
     bool waitForWindow = true;
@@ -85,8 +88,8 @@ protected:
     // A run whose standard error goes to a file of its own (Errors()), for
     // a test that holds it empty.
     static RunOptions ErrorsApart();
-    // Xvfb and the test's connection to it, alone.
-    void StartServer();
+    // Xvfb and the test's connection to it, alone; `serverArguments` go to Xvfb.
+    void StartServer(const std::vector<std::string> &serverArguments = {});
     // Waits until the program's window is shown, and keeps it in window_;
     // false at once if the program has ended.
     bool WaitForWindow(std::chrono::milliseconds deadline = kWindowDeadline);

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-XvfbServer::XvfbServer(const std::vector<std::string> &moreArguments)
+XvfbServer::XvfbServer(const std::vector<std::string> &extraArguments)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -23,17 +23,11 @@ XvfbServer::XvfbServer(const std::vector<std::string> &moreArguments)
     // numbers other servers hold stay in its own output.
     ChildOptions options(ChildErrors::JoinOutput);
     options.keepOpenFd = fds[1];
-    std::vector<std::string> arguments{"-displayfd",
-                                       std::to_string(fds[1]),
-                                       "-screen",
-                                       "0",
-                                       std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                                           "x24",
-                                       "-nolisten",
-                                       "tcp",
-                                       "-br",
-                                       "-noreset"};
-    arguments.insert(arguments.end(), moreArguments.begin(), moreArguments.end());
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+    std::vector<std::string> arguments = {
+        "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp", "-br",
+        "-noreset"};
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     process_ = std::make_unique<ChildProcess>(kProgram.name, arguments,
                                               std::vector<EnvironmentChange>{}, options);
     close(fds[1]);

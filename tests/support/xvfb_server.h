@@ -18,8 +18,9 @@ public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 768;
 
-    // `moreArguments` go after the tests' own (an authorisation file).
-    explicit XvfbServer(const std::vector<std::string> &moreArguments = {});
+    // `extraArguments` go after the tests' own (`-s 1`, the screen saver's
+    // timeout; `-auth`, a file of the cookies it takes).
+    explicit XvfbServer(const std::vector<std::string> &extraArguments = {});
     // ":N", or empty if the server could not be started.
     const std::string &Display() const { return display_; }
     // Ends the server at once (SIGKILL), as a crash would: its clients lose the display.
