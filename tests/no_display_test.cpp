@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <functional>
 #include <thread>
 
 namespace {
@@ -57,20 +56,20 @@ std::string FreeDisplay()
     return ":" + std::to_string(kLast);
 }
 
-// What a case can point the program at: an X server that asks for a
-// cookie (the fixture's own Xvfb, started with one), and a cookie it does
-// not take.
-struct Session {
-    std::string refusingDisplay;
-    std::string wrongCookies;
-};
+// Where a case's DISPLAY points: nowhere, as it was, at a display nobody
+// serves, or at an X server that takes only the clients with its cookie
+// (the fixture's own Xvfb).
+enum class XDisplay { AsTheCaseSays, NobodyServes, Refusing };
 
 struct NoDisplayCase {
     const char *name;
     // The case's variables, after the fixture's: no SDL_VIDEODRIVER, no
     // DISPLAY, WAYLAND_DISPLAY or XAUTHORITY, and a runtime folder and a
     // home of their own, where no Wayland socket and no cookie lies.
-    std::function<std::vector<EnvironmentChange>(const Session &)> environment;
+    std::vector<EnvironmentChange> environment;
+    XDisplay display = XDisplay::AsTheCaseSays;
+    // XAUTHORITY names a file with a cookie the server does not take.
+    bool wrongCookie = false;
 };
 
 void PrintTo(const NoDisplayCase &place, std::ostream *out)
@@ -81,21 +80,6 @@ void PrintTo(const NoDisplayCase &place, std::ostream *out)
 class NoUsableDisplay : public ProgramInXServer, public ::testing::WithParamInterface<NoDisplayCase>
 {
 protected:
-    // The program's run; its standard error (libwayland's and Xlib's
-    // complaints) apart.
-    void StartWithout(const std::vector<EnvironmentChange> &more)
-    {
-        RunOptions run = ErrorsApart();
-        run.waitForWindow = false;
-        run.environment = {{"DISPLAY", "", true},
-                           {"WAYLAND_DISPLAY", "", true},
-                           {"XAUTHORITY", "", true},
-                           {"XDG_RUNTIME_DIR", home_.Path()},
-                           {"HOME", home_.Path()}};
-        run.environment.insert(run.environment.end(), more.begin(), more.end());
-        ASSERT_NO_FATAL_FAILURE(Start(run));
-    }
-
     // An Xvfb that takes only the clients that bring its cookie.
     void StartRefusingServer()
     {
@@ -107,6 +91,28 @@ protected:
         ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
     }
 
+    // The program's run, its standard error (libwayland's and Xlib's
+    // complaints) apart.
+    void StartInTheCase(const NoDisplayCase &place)
+    {
+        RunOptions run = ErrorsApart();
+        run.waitForWindow = false;
+        run.environment = {{"DISPLAY", "", true},
+                           {"WAYLAND_DISPLAY", "", true},
+                           {"XAUTHORITY", "", true},
+                           {"XDG_RUNTIME_DIR", home_.Path()},
+                           {"HOME", home_.Path()}};
+        run.environment.insert(run.environment.end(), place.environment.begin(),
+                               place.environment.end());
+        if (place.display == XDisplay::NobodyServes)
+            run.environment.push_back({"DISPLAY", FreeDisplay()});
+        if (place.display == XDisplay::Refusing)
+            run.environment.push_back({"DISPLAY", server_->Display()});
+        if (place.wrongCookie)
+            run.environment.push_back({"XAUTHORITY", wrongCookies_.Path()});
+        ASSERT_NO_FATAL_FAILURE(Start(run));
+    }
+
     const TemporaryPath home_{"home", TemporaryPath::Kind::Folder};
     const TemporaryPath serverCookies_{"server-xauthority"};
     const TemporaryPath wrongCookies_{"wrong-xauthority"};
@@ -115,8 +121,7 @@ protected:
 TEST_P(NoUsableDisplay, EndsAtOnceSayingSo)
 {
     ASSERT_NO_FATAL_FAILURE(StartRefusingServer());
-    ASSERT_NO_FATAL_FAILURE(
-        StartWithout(GetParam().environment(Session{server_->Display(), wrongCookies_.Path()})));
+    ASSERT_NO_FATAL_FAILURE(StartInTheCase(GetParam()));
 
     ASSERT_NO_FATAL_FAILURE(ExpectFailureExit());
     const std::string output = program_->Output();
@@ -125,38 +130,18 @@ TEST_P(NoUsableDisplay, EndsAtOnceSayingSo)
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "output: " << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Session, NoUsableDisplay,
-    ::testing::Values(
-        // Logged in over ssh without X forwarding.
-        NoDisplayCase{"NeitherXNorWayland",
-                      [](const Session &) { return std::vector<EnvironmentChange>{}; }},
-        NoDisplayCase{"XDisplayNobodyServes",
-                      [](const Session &) {
-                          return std::vector<EnvironmentChange>{{"DISPLAY", FreeDisplay()}};
-                      }},
-        NoDisplayCase{"XDisplayNotAName",
-                      [](const Session &) {
-                          return std::vector<EnvironmentChange>{{"DISPLAY", "nonsense"}};
-                      }},
-        // A session's variable left behind after its compositor has gone.
-        NoDisplayCase{"WaylandDisplayWithoutItsSocket",
-                      [](const Session &) {
-                          return std::vector<EnvironmentChange>{
-                              {"WAYLAND_DISPLAY", "wayland-corvellasyne-gone"}};
-                      }},
-        NoDisplayCase{"XServerRefusesTheCookie",
-                      [](const Session &session) {
-                          return std::vector<EnvironmentChange>{
-                              {"DISPLAY", session.refusingDisplay},
-                              {"XAUTHORITY", session.wrongCookies}};
-                      }},
-        NoDisplayCase{
-            "XServerWithoutACookie",
-            [](const Session &session) {
-                return std::vector<EnvironmentChange>{{"DISPLAY", session.refusingDisplay}};
-            }}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Session, NoUsableDisplay,
+                         ::testing::Values(
+                             // Logged in over ssh without X forwarding.
+                             NoDisplayCase{"NeitherXNorWayland", {}},
+                             NoDisplayCase{"XDisplayNobodyServes", {}, XDisplay::NobodyServes},
+                             NoDisplayCase{"XDisplayNotAName", {{"DISPLAY", "nonsense"}}},
+                             // A session's variable left behind after its compositor has gone.
+                             NoDisplayCase{"WaylandDisplayWithoutItsSocket",
+                                           {{"WAYLAND_DISPLAY", "wayland-corvellasyne-gone"}}},
+                             NoDisplayCase{"XServerRefusesTheCookie", {}, XDisplay::Refusing, true},
+                             NoDisplayCase{"XServerWithoutACookie", {}, XDisplay::Refusing}),
+                         CaseName());
 
 using DriverThatShowsNothing = ProgramInXServer;
 
