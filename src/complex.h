@@ -14,6 +14,8 @@ public:
     CComplex operator+(CComplex other) const;
     CComplex operator*(CComplex other) const;
     double Norm() const;  // the squared magnitude: cheaper than Abs and enough for a bound
+    // The magnitude. The type offers it; the program does not use it, as
+    // the bound on Norm needs no square root.
     double Abs() const;
 };
 

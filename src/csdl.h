@@ -29,29 +29,38 @@ public:
     int RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rect *srcrect,
                    const SDL_Rect *dstrect);
 
-    // Unchecked: SDL gives these no way to fail.
+    // Unchecked: SDL2 gives these no result, and so no way to report a failure.
     void ShowWindow(SDL_Window *window);
-#if defined(SDL_VIDEO_DRIVER_X11)
-    // Unchecked: its result says whether SDL knows the window's window system.
-    SDL_bool GetWindowWMInfo(SDL_Window *window, SDL_SysWMinfo *info);
-#endif
     void DestroyWindow(SDL_Window *window);
     void DestroyRenderer(SDL_Renderer *renderer);
     void DestroyTexture(SDL_Texture *texture);
     void RenderPresent(SDL_Renderer *renderer);
     void Quit();
     void Delay(Uint32 ms);
-    int PollEvent(SDL_Event *event);
-    int PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 minType,
-                   Uint32 maxType);
-    int PushEvent(SDL_Event *event);
     void SetEventFilter(SDL_EventFilter filter, void *userdata);
-    SDL_bool SetHint(const char *name, const char *value);
-    // Unchecked: the icon is the only use, and a window without it is whole.
-    SDL_RWops *RWFromConstMem(const void *mem, int size);
-    SDL_Surface *LoadBMP_RW(SDL_RWops *src, int freesrc);
     void SetWindowIcon(SDL_Window *window, SDL_Surface *icon);
     void FreeSurface(SDL_Surface *surface);
+
+    // Unchecked, each result read by its caller:
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // whether SDL knows the window's window system;
+    SDL_bool GetWindowWMInfo(SDL_Window *window, SDL_SysWMinfo *info);
+#endif
+    // 1 with an event taken, 0 with the queue empty;
+    int PollEvent(SDL_Event *event);
+    // how many events were taken, or -1 where SDL could not lock its queue:
+    // the caller stops at anything but one;
+    int PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 minType,
+                   Uint32 maxType);
+    // 1 once queued, 0 if the event filter dropped it, below 0 without room
+    // or memory: the caller keeps a close request that could not be queued;
+    int PushEvent(SDL_Event *event);
+    // false where the environment sets the hint: the user's setting comes
+    // first, and the program's hints are only its defaults;
+    SDL_bool SetHint(const char *name, const char *value);
+    // null where the icon cannot be made: the window is whole without it.
+    SDL_RWops *RWFromConstMem(const void *mem, int size);
+    SDL_Surface *LoadBMP_RW(SDL_RWops *src, int freesrc);
 
     // Prints "Error in <where> : <SDL's error text>" and exits with status 1.
     [[noreturn]] void Error(const char *where);

@@ -113,8 +113,13 @@ void CEvents::WatchCloseRequests()
             kept.push_back(event);
     }
     sdl.SetEventFilter(KeepWatchedEvents, nullptr);
-    for (SDL_Event &watched : kept)
-        sdl.PushEvent(&watched);
+    for (SDL_Event &watched : kept) {
+        // The queue was emptied just now, and the filter keeps what it put
+        // back; should SDL still find no memory for it, a close request is
+        // kept here instead of lost.
+        if (sdl.PushEvent(&watched) != 1 && watched.type == SDL_QUIT)
+            quit = true;
+    }
     watching = 1;
 }
 

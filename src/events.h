@@ -30,7 +30,8 @@ public:
     void ClearWindowExposed();
 
 private:
-    // Only Poll sets them, and the accessors above are how the program reads
+    // Only Poll sets them (and WatchCloseRequests a close request it could
+    // not queue again), and the accessors above are how the program reads
     // them: private, so that nothing else can clear a close request.
     bool quit = false;     // once set, never cleared
     bool exposed = false;  // the window must be drawn again

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Corvellasyne: the Mandelbrot set, refined in 64 passes until the window
 // is full, then shown until the window is closed.
+//
+// The tests and the benchmarks compile this file a second time, with `main`
+// renamed (CMakeLists.txt's corvellasyne_renderer), to call the pass and
+// its helpers under their own main().
 #include "main.h"
 
 #include "events.h"

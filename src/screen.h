@@ -44,12 +44,15 @@ public:
 
     void Init(const char *title, int width, int height);
     void CreateBuffer();
+    // With a buffer, fills it; before one (which the program never does),
+    // clears the renderer itself.
     void Clear(CColor colour);
     void Update();
     void Close();
 
     int Index(int x, int y);
     void SetPixel(int x, int y, CColor colour);
+    // The buffer read back; the program itself only writes it.
     CColor GetPixel(int x, int y);
 };
 

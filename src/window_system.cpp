@@ -149,7 +149,8 @@ void CMapWatch::EndSdlsWait(Display *connection) const
 // taken the window into a frame of its own not yet shown, and the X server
 // then refuses the focus. That refusal is SDL's own request come too late,
 // not a fault: it alone is let pass. Every other X error goes on to the
-// handler before, which ends the program as it always did.
+// handler that was there before (SDL's, then Xlib's), which prints it and
+// ends the program.
 struct ShowRequests {
     Display *display = nullptr;
     unsigned long first = 0;
