@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash
+# shellcheck shell=bash # sourced by bash scripts: no #! line of its own
 # Sourced through scripts/packages.sh by every script that asks Debian's apt
 # for something: root for it, the package lists updated once a run, a
 # deb-src entry, and a source package fetched and unpacked.

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash
+# shellcheck shell=bash # sourced by bash scripts: no #! line of its own
 # Sourced by the scripts that build the program
 # for another platform with a CMake toolchain file (Windows, the web
 # browser): SDL2 for that toolchain, and the program built with it.

@@ -68,7 +68,7 @@ stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
 # Owners as numbers alone (listed as 0/0): no build machine's user names.
 listing=$(TZ=UTC tar --list --verbose --full-time --gzip --file "$tarball")
 entries=$(tar --list --gzip --file "$tarball")
-if [ -z "$(grep -v "^$name/" <<<"$entries")" ]; then
+if ! grep -qv "^$name/" <<<"$entries"; then
     ok "every entry is under $name/"
 else
     fail "entries outside $name/: $(grep -v "^$name/" <<<"$entries" | head -3)"
