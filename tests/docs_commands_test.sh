@@ -109,7 +109,9 @@ if ! grep -qx make <<<"$depends"; then
 fi
 command=$(sed -n '/^Test-Command: /,/^[A-Z][a-z]*: /p' <<<"$example" | sed '$d' |
     sed 's/^Test-Command: //; s/^ *//' | tr '\n' ' ')
-command=${command//\/usr\/bin\/corvellasyne/$build\/corvellasyne}
+# The build's program as one word of the command, whatever its folder holds.
+program=$(printf '%q' "$build/corvellasyne")
+command=${command//\/usr\/bin\/corvellasyne/"$program"}
 command=${command//-L \"unit|e2e|failure\"/-L unit}
 command=${command//-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON/-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON -DCORVELLASYNE_UNIT_TESTS_ONLY=ON}
 mkdir "$work/autopkgtest"
