@@ -122,8 +122,11 @@ fi
 
 # Built and tested where no git can be run at all: every command on PATH
 # but git's, as links in a folder of the test's own.
-no_git=$work/path-without-git
-mkdir "$no_git"
+# Not under the work folder: CMake names make by its path on PATH, and make
+# runs itself again by that path split at spaces, which the work folder may
+# hold.
+no_git=$(mktemp -d "${TMPDIR:-/tmp}/corvellasyne-path-without-git.XXXXXX")
+trap 'rm -rf "$no_git"' EXIT
 IFS=: read -ra path_folders <<<"$PATH"
 for folder in "${path_folders[@]}"; do
     for command in "$folder"/*; do
