@@ -18,6 +18,7 @@
 //   measure_pace [RUNS]   (runs of each program, 5 by default)
 #include "support/deadlines.h"
 #include "support/frame_progress.h"
+#include "support/preload.h"
 #include "support/process.h"
 #include "support/program_passes.h"
 #include "support/watch.h"
@@ -58,10 +59,10 @@ bool MeasureOnce(const char *binary, const std::string &display, XSession &x, Ru
     const double pauseMs = Milliseconds(kTurn);
     const TemporaryPath firstPresent("first-present");
     const auto launched = Clock::now();
-    ChildProcess program(binary, {},
-                         {{"DISPLAY", display},
-                          {"LD_PRELOAD", CORVELLASYNE_SDL_INTERPOSER},
-                          {"CORVELLASYNE_FIRST_PRESENT", firstPresent.Path()}});
+    std::vector<EnvironmentChange> environment = PreloadEnvironment({CORVELLASYNE_SDL_INTERPOSER});
+    environment.push_back({"DISPLAY", display});
+    environment.push_back({"CORVELLASYNE_FIRST_PRESENT", firstPresent.Path()});
+    ChildProcess program(binary, {}, environment);
     Window window = None;
     Clock::time_point first{};
     Clock::time_point finished{};

@@ -37,9 +37,11 @@ if(sysroot)
   string(APPEND libs :${sysroot}/usr/lib/${multiarch}/pulseaudio)
   # SDL's configuration names usr/include and usr/include/SDL2 but not the
   # architecture's own folder, where Debian puts SDL's platform header.
-  string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem ${sysroot}/usr/include/${multiarch}")
+  # Flags are a command line's words: a folder in them is quoted, as the
+  # cache folder the sysroot lies in may hold a space.
+  string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem \"${sysroot}/usr/include/${multiarch}\"")
   # SDL's own dependencies, which the linker checks, lie beside it.
-  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,-rpath-link,${libs}")
+  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " \"-Wl,-rpath-link,${libs}\"")
 
   # Test programs (and GoogleTest's discovery) run under qemu, with the
   # compiler's C library as the root and the unpacked libraries beside it.

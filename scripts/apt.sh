@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash
+# shellcheck shell=bash # sourced by bash scripts: no #! line of its own
 # Sourced through scripts/packages.sh by every script that asks Debian's apt
 # for something: root for it, the package lists updated once a run, a
 # deb-src entry, and a source package fetched and unpacked.
@@ -21,8 +21,12 @@
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
         "$@"
-    else
+    elif command -v sudo >/dev/null 2>&1; then
         sudo "$@"
+    else
+        # A fresh Debian installed with a root password has no sudo.
+        echo "FAIL: $1 must run as root, and this user is not root and has no sudo: run the script as root, or install sudo" >&2
+        return 1
     fi
 }
 

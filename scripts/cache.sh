@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash
+# shellcheck shell=bash # sourced by bash scripts: no #! line of its own
 # Sourced by the scripts that keep what they fetch or build between runs
 # (SDL2 for another platform, puppeteer-core, other architectures' packages
 # and GoogleTest): where it is kept, and how a folder gets there whole or not

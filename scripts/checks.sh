@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash
+# shellcheck shell=bash # sourced by bash scripts: no #! line of its own
 # Sourced, after scripts/packages.sh, by the scripts that check a build
 # beyond the tests (Windows under wine, the web in Chromium, the builds made
-# twice): their PASS and FAIL lines and the count of what failed.
+# twice) and by the shell tests in tests/: their PASS and FAIL lines and the
+# count of what failed.
 #
 #   pass TEXT / fail TEXT      one check's line; fail counts it
 #   same_bytes WHAT FIRST SECOND

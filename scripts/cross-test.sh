@@ -85,20 +85,22 @@ head -n 1 "$build_root/native-picture.txt"
 
 # --- SDL2 and GoogleTest for each toolchain ----------------------------------
 
-# apt for another architecture, with lists and downloads of its own.
+# ARCH: sets the array apt (the caller's own, declared local there) to apt's
+# options for another architecture, with lists and downloads of its own.
+# An array, word for word: the cache folder may hold a space.
 apt_for() {
     local arch=$1 state=$cache_root/$1/apt
     mkdir -p "$state/lists/partial" "$state/archives/partial"
-    echo -o "APT::Architecture=$arch" -o "APT::Architectures::=$arch" \
-        -o "Dir::State::Lists=$state/lists" -o "Dir::Cache=$state" \
-        -o "Dir::State::status=/dev/null" -o "Debug::NoLocking=1"
+    apt=(-o "APT::Architecture=$arch" -o "APT::Architectures::=$arch"
+        -o "Dir::State::Lists=$state/lists" -o "Dir::Cache=$state"
+        -o "Dir::State::status=/dev/null" -o "Debug::NoLocking=1")
 }
 
 # ARCH PACKAGE...: the packages named and all they need, one a line, sorted.
 needs_of() {
     local arch=$1 apt
     shift
-    read -ra apt <<<"$(apt_for "$arch")"
+    apt_for "$arch"
     apt-cache "${apt[@]}" depends --recurse --no-recommends --no-suggests \
         --no-conflicts --no-breaks --no-replaces --no-enhances "$@" |
         grep -v -e '^ ' -e '^<' | sort -u
@@ -109,7 +111,7 @@ needs_of() {
 # versions.
 sysroot_for() {
     local arch=$1 apt
-    read -ra apt <<<"$(apt_for "$arch")"
+    apt_for "$arch"
     # Stale lists still serve when the archive cannot be reached.
     apt-get "${apt[@]}" -qq update >&2 || echo "($arch: package lists not refreshed)" >&2
     # SDL2's library as libsdl2-dev names it: the name carries SDL's ABI.
@@ -124,15 +126,13 @@ sysroot_for() {
     needed=$(needs_of "$arch" "$library")
     brought=$(dpkg-query -W -f='${Package} ${Status}\n' "*-$arch-cross" 2>/dev/null |
         awk '/ installed$/ { print $1 }' | sed "s/-$arch-cross\$//" | sort -u)
-    runtime=$(comm -12 <(echo "$needed") <(echo "$brought"))
-    # shellcheck disable=SC2086 # one package a word
-    packages=$(comm -23 <(echo "$needed") <(needs_of "$arch" $runtime) |
+    mapfile -t runtime < <(comm -12 <(echo "$needed") <(echo "$brought"))
+    mapfile -t packages < <(comm -23 <(echo "$needed") <(needs_of "$arch" "${runtime[@]}") |
         grep -vxE 'libelogind[0-9]+')
     # The packages' file names carry their versions: the folder's key.
     local files
-    # shellcheck disable=SC2086 # one package a word
     mapfile -t files < <(apt-get "${apt[@]}" download --print-uris libsdl2-dev libx11-dev \
-        x11proto-dev $packages |
+        x11proto-dev "${packages[@]}" |
         awk '{print $2}' | sort)
     local key
     key=$(printf '%s\n' "${files[@]}" | sha256sum | cut -c1-16)
@@ -148,7 +148,7 @@ sysroot_for() {
 unpack_packages() {
     local sysroot=$1 arch=$2 apt
     shift 2
-    read -ra apt <<<"$(apt_for "$arch")"
+    apt_for "$arch"
     local debs=$cache_root/$arch/debs
     mkdir -p "$debs"
     local file missing=()

@@ -1,18 +1,51 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Static checks: the code must be formatted as .clang-format says and clean
-# under .clang-tidy and cppcheck. Exits non-zero at the first that is not.
+# Static checks: every shell file of the project clean under ShellCheck, and
+# the C++ formatted as .clang-format says and clean under .clang-tidy and
+# cppcheck. Exits non-zero at the first that is not, naming its findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 source scripts/progress.sh
-need_packages "to check the code" "${TEST_PACKAGES[@]}" clang-format clang-tidy cppcheck
+source scripts/project_files.sh
+need_packages "to check the code" "${TEST_PACKAGES[@]}" shellcheck clang-format clang-tidy cppcheck
 
-sources=$(git ls-files '*.cpp' '*.h')
+mapfile -d '' files < <(project_files .)
+cpp_files=()
+sources=()
+shell_files=()
+for file in "${files[@]}"; do
+    case $file in
+    *.cpp) cpp_files+=("$file") sources+=("$file") ;;
+    *.h) sources+=("$file") ;;
+    *.sh) shell_files+=("$file") ;;
+    *)
+        # A script without the suffix (.ci/run): its #! line says so.
+        if head -n 1 -- "$file" | grep -qE '^#!(/usr)?/bin/(env )?(ba)?sh( |$)'; then
+            shell_files+=("$file")
+        fi
+        ;;
+    esac
+done
+
+echo "shellcheck:"
+# Every finding, notes too, as one line naming the file, the line and the
+# check; sourced files are followed from the sourcing script's folder
+# (SCRIPTDIR) or from the top, where the scripts cd to.
+if ! shellcheck --external-sources --source-path=SCRIPTDIR --format=gcc "${shell_files[@]}"; then
+    echo "FAIL: ShellCheck's findings above in ${#shell_files[@]} shell files (each SCnnnn is explained at https://www.shellcheck.net/wiki/SCnnnn): fix them, then run bash scripts/lint.sh again"
+    exit 1
+fi
+# A finding is left alone only where the line says why.
+unexplained=$(grep -nE '^[[:space:]]*# shellcheck ' "${shell_files[@]}" | grep -vE '# shellcheck [^#]+ # .' || true)
+if [ -n "$unexplained" ]; then
+    echo "$unexplained"
+    echo "FAIL: these ShellCheck directives give no reason: add one on the same line (# shellcheck disable=SCnnnn # why)"
+    exit 1
+fi
 
 echo "clang-format:"
-# shellcheck disable=SC2086
-clang-format --dry-run --Werror $sources
+clang-format --dry-run --Werror "${sources[@]}"
 
 echo "clang-tidy:"
 build=${BUILD_DIR:-build-lint}
@@ -22,20 +55,19 @@ cmake -S . -B "$build" -DBUILD_TESTING=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/d
 # One file per core; clang-tidy's count of suppressed warnings in system
 # headers is noise, its findings go to standard output. Each file, once
 # checked, adds a line "checked N of TOTAL: FILE", which the progress shows.
-mapfile -t cpp_files < <(git ls-files '*.cpp')
 # TOTAL FILE: checks FILE, then says how many of TOTAL are done, counted in
 # $tidy_count under a lock, as the checks end in any order.
 tidy_one() {
-    local status=0 done
+    local status=0 checked
     clang-tidy -p "$build" --quiet "$2" 2>/dev/null || status=$?
-    done=$({
+    checked=$({
         flock 9
         local count
         count=$(($(cat "$tidy_count") + 1))
         echo "$count" >"$tidy_count"
         echo "$count"
     } 9>>"$tidy_count.lock")
-    echo "checked $done of $1: $2"
+    echo "checked $checked of $1: $2"
     return "$status"
 }
 tidy_count=$build/clang-tidy.count

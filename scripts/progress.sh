@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash
+# shellcheck shell=bash # sourced by bash scripts: no #! line of its own
 # Sourced by the scripts whose steps take minutes (lint, SDL2 built for
 # another toolchain, npm): a long step runs quietly into a log, says every
 # 30 s what it is doing and how far it has got, and when it fails shows the

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash
+# shellcheck shell=bash # sourced by bash scripts: no #! line of its own
 # Sourced by the release script and the licence test: which files of a
 # source tree are the project's own.
 #

@@ -19,7 +19,10 @@ if [ $# -gt 0 ]; then
     out=$(cd "$1" && pwd)
 fi
 cd "$(dirname "$0")/.."
+source scripts/packages.sh
 source scripts/project_files.sh
+# CMake works out the entries' time (packaging/source_date.cmake).
+need_packages "to make the release tarball" cmake
 
 out=${out:-$PWD/build-release}
 version=$(sed -n 's/^project(corvellasyne VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)

@@ -56,8 +56,9 @@ make_all() {
     mv "$(make_zip build-web web)" made/
 }
 
-# Two folders whose paths differ in length as well as in name.
-clones=("$out/first/corvellasyne" "$out/the-second-one/elsewhere/corvellasyne-copy")
+# Two folders whose paths differ in length as well as in name, the second's
+# with spaces: a path split into words anywhere fails to build there.
+clones=("$out/first/corvellasyne" "$out/the second one/elsewhere/corvellasyne copy")
 settings=("022 UTC C.UTF-8" "077 Pacific/Kiritimati C")
 for i in 0 1; do
     read -r mask zone locale <<<"${settings[$i]}"

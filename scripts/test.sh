@@ -14,14 +14,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+source scripts/options.sh
 need_packages "to build and test Corvellasyne" "${TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
 
-cmake_options=()
-while [ $# -gt 0 ] && [ "$1" != -- ]; do
-    cmake_options+=("$1")
-    shift
-done
-[ $# -gt 0 ] && shift  # the --
+split_options "$@"
 
 build=${BUILD_DIR:-build}
 jobs=$(nproc)
@@ -34,4 +30,5 @@ offline=()
 if [ -n "${NO_NETWORK:-}" ]; then
     offline=(unshare --net)
 fi
-"${offline[@]}" ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$jobs" "$@"
+"${offline[@]}" ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$jobs" \
+    "${ctest_options[@]}"

@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash
+# shellcheck shell=bash # sourced by bash scripts: no #! line of its own
 # Sourced by the scripts that build the program
 # for another platform with a CMake toolchain file (Windows, the web
 # browser): SDL2 for that toolchain, and the program built with it.
 #
 #   sdl_for_toolchain PLATFORM TOOLCHAIN [SDL-CMAKE-OPTION...]
 #        sets sdl_prefix to the folder SDL2 for PLATFORM is installed in,
-#        cache_folder sdl2-PLATFORM-VERSION-display-only (scripts/cache.sh).
+#        cache_folder sdl2-PLATFORM-VERSION-display-only (scripts/cache.sh),
+#        VERSION being this machine's libsdl2-dev's, read then.
 #        Built there once, from Debian's own libsdl2 source package of the
 #        version of this machine's libsdl2-dev, with the options given and
 #        without the subsystems the program never starts (SDL_LEFT_OUT).
@@ -39,20 +40,24 @@
 #        prints its path, corvellasyne-VERSION-PLATFORM.zip, and that name
 #        without .zip is the folder everything in it is under
 #
-# Needs dpkg-dev (dpkg-source) and libsdl2-dev; set -e in the caller.
+# Sourcing it reads nothing installed: a script sources it first and then
+# installs SDL_TOOLCHAIN_PACKAGES (libsdl2-dev, dpkg-dev's dpkg-source) before
+# it calls sdl_for_toolchain. Needs set -e in the caller.
 
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/cache.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
 
-# The version of SDL the Linux build uses.
-sdl_version=$(dpkg-query -W -f='${source:Version}' libsdl2-dev)
-
 SDL_LEFT_OUT=(-DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HIDAPI=OFF -DSDL_HAPTIC=OFF
     -DSDL_SENSOR=OFF -DSDL_POWER=OFF)
 sdl_for_toolchain() {
-    local platform=$1
+    local platform=$1 sdl_version
     shift
+    # The version of SDL the Linux build uses.
+    if ! sdl_version=$(dpkg-query -W -f='${source:Version}' libsdl2-dev 2>/dev/null); then
+        echo "FAIL: SDL2 for $platform is built from the source of this machine's libsdl2-dev, which is not installed: the script must install SDL_TOOLCHAIN_PACKAGES first"
+        return 1
+    fi
     sdl_prefix=$(cache_folder "sdl2-$platform-$sdl_version-display-only")
     fill_cache "SDL2 $sdl_version for $platform from Debian's source package" "$sdl_prefix" \
         install_debian_sdl "$@" "${SDL_LEFT_OUT[@]}"

@@ -17,13 +17,8 @@ rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 page=$source_dir/docs/packaging.md
-
-failed=0
-fail() {
-    echo "FAIL: $1"
-    failed=1
-}
-ok() { echo "ok: $1"; }
+source "$source_dir/scripts/packages.sh"
+source "$source_dir/scripts/checks.sh"
 
 # NAME: the lines of the block after its mark.
 block() {
@@ -37,7 +32,7 @@ for name in install-as-root install-as-user uninstall autopkgtest; do
         fail "docs/packaging.md has no block marked docs-command: $name"
     fi
 done
-[ $failed -eq 0 ] || exit 1
+[ "$failures" -eq 0 ] || finish_checks "docs command"
 
 # The commands name the build folder as build/, from the top of the tree.
 mkdir "$work/reader"
@@ -66,7 +61,7 @@ for how in root user; do
         installed=$top/.local/bin/corvellasyne
     fi
     if run "install-as-$how" && [ -x "$installed" ]; then
-        ok "install as $how: $(find "$top" -type f | wc -l) files, the program in ${installed#"$top"}"
+        pass "install as $how: $(find "$top" -type f | wc -l) files, the program in ${installed#"$top"}"
     else
         cat "$work/install-as-$how.log"
         fail "install as $how: no ${installed#"$top"} (log above)"
@@ -84,7 +79,7 @@ for how in root user; do
         continue
     fi
     if run uninstall && [ -z "$(find "$top" ! -type d)" ]; then
-        ok "uninstall after the install as $how: nothing left but empty folders"
+        pass "uninstall after the install as $how: nothing left but empty folders"
     else
         cat "$work/uninstall.log"
         fail "uninstall after the install as $how left: $(find "$top" ! -type d | head -3)"
@@ -94,14 +89,12 @@ done
 # The autopkgtest example: its Depends installed, its command run.
 example=$(block autopkgtest)
 depends=$(sed -n 's/^Depends: //p' <<<"$example" | tr -d ' ' | tr ',' '\n' | grep -vx corvellasyne)
-missing=$(for package in $depends; do
-    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-        echo "$package"
-done)
-if [ -z "$missing" ]; then
-    ok "the autopkgtest example's Depends are installed: $(tr '\n' ' ' <<<"$depends")"
+mapfile -t depends_list <<<"$depends"
+not_installed=$(missing_packages "${depends_list[@]}")
+if [ -z "$not_installed" ]; then
+    pass "the autopkgtest example's Depends are installed: $(tr '\n' ' ' <<<"$depends")"
 else
-    fail "the autopkgtest example depends on what is not installed: $(tr '\n' ' ' <<<"$missing")"
+    fail "the autopkgtest example depends on what is not installed: $(tr '\n' ' ' <<<"$not_installed")"
 fi
 # CMake's default generator writes Makefiles: make must be among them.
 if ! grep -qx make <<<"$depends"; then
@@ -109,15 +102,17 @@ if ! grep -qx make <<<"$depends"; then
 fi
 command=$(sed -n '/^Test-Command: /,/^[A-Z][a-z]*: /p' <<<"$example" | sed '$d' |
     sed 's/^Test-Command: //; s/^ *//' | tr '\n' ' ')
-command=${command//\/usr\/bin\/corvellasyne/$build\/corvellasyne}
+# The build's program as one word of the command, whatever its folder holds.
+program=$(printf '%q' "$build/corvellasyne")
+command=${command//\/usr\/bin\/corvellasyne/"$program"}
 command=${command//-L \"unit|e2e|failure\"/-L unit}
 command=${command//-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON/-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON -DCORVELLASYNE_UNIT_TESTS_ONLY=ON}
 mkdir "$work/autopkgtest"
 if (cd "$source_dir" && AUTOPKGTEST_TMP=$work/autopkgtest CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) \
     bash -euo pipefail -c "$command") >"$work/autopkgtest.log" 2>&1; then
-    ok "the autopkgtest example's command: $(grep 'tests passed' "$work/autopkgtest.log")"
+    pass "the autopkgtest example's command: $(grep 'tests passed' "$work/autopkgtest.log")"
 else
     tail -n 40 "$work/autopkgtest.log"
     fail "the autopkgtest example's command (all of its output: $work/autopkgtest.log)"
 fi
-exit $failed
+finish_checks "docs command"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2317 # the cases are run by name, case_NAME, from the table below
 # The licence test on small trees of its own: a git checkout with a
 # distribution's debian/ and rpm/ folders in it, an unpacked tarball (no
 # .git) with build folders in it, and that tarball unpacked inside another

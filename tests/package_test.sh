@@ -38,11 +38,8 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&
 package=$(ls "$out"/corvellasyne_*.deb)
 echo "package: $package"
 
-failed=0
-fail() {
-    echo "FAIL: $1"
-    failed=1
-}
+source "$(dirname "$0")/../scripts/packages.sh"
+source "$(dirname "$0")/../scripts/checks.sh"
 check() {
     if ! grep -q -- "$2" <<<"$3"; then
         fail "$1 (looked for '$2')"
@@ -231,8 +228,8 @@ elif installed hardening-check devscripts; then
         fail "hardening-check ${options[*]}"
     fi
 fi
-if [ $failed -ne 0 ]; then
-    exit 1
+if [ "$failures" -ne 0 ]; then
+    finish_checks package
 fi
 if [ ${#missing[@]} -gt 0 ]; then
     echo "skipped: every check passed but those of ${missing[*]}, which are not installed"

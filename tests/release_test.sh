@@ -13,23 +13,14 @@ set -euo pipefail
 source_dir=$(cd "$1" && pwd)
 work=$2
 shift 2
-cmake_options=()
-while [ $# -gt 0 ] && [ "$1" != -- ]; do
-    cmake_options+=("$1")
-    shift
-done
-[ $# -gt 0 ] && shift  # the --
+source "$source_dir/scripts/options.sh"
 source "$source_dir/scripts/project_files.sh"
+source "$source_dir/scripts/packages.sh"
+source "$source_dir/scripts/checks.sh"
+split_options "$@"
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-
-failed=0
-fail() {
-    echo "FAIL: $1"
-    failed=1
-}
-ok() { echo "ok: $1"; }
 
 bash "$source_dir/scripts/release.sh" "$work/first" >/dev/null
 # A second run a moment later, as a second release would be.
@@ -40,17 +31,17 @@ name=$(basename "$tarball" .tar.gz)
 version=${name#corvellasyne-}
 echo "tarball: $tarball"
 if cmp "$tarball" "$work/second/$name.tar.gz"; then
-    ok "two runs make the same bytes"
+    pass "two runs make the same bytes"
 else
     fail "two runs make different tarballs"
 fi
 if (cd "$work/first" && sha256sum --check --status "$name.tar.gz.sha256"); then
-    ok "the .sha256 beside it checks"
+    pass "the .sha256 beside it checks"
 else
     fail "$name.tar.gz.sha256 does not check"
 fi
 if grep -q "^project(corvellasyne VERSION $version " "$source_dir/CMakeLists.txt"; then
-    ok "named after project()'s version, $version"
+    pass "named after project()'s version, $version"
 else
     fail "$name is not named after project()'s version"
 fi
@@ -58,7 +49,7 @@ fi
 # gzip's header: FLG without FNAME (bit 3), MTIME zero.
 header=$(od -A n -t u1 -j 3 -N 5 "$tarball" | tr -s ' ')
 if [ "$header" = " 0 0 0 0 0" ]; then
-    ok "gzip stores no name and no time"
+    pass "gzip stores no name and no time"
 else
     fail "gzip header flags and time:$header"
 fi
@@ -68,26 +59,26 @@ stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
 # Owners as numbers alone (listed as 0/0): no build machine's user names.
 listing=$(TZ=UTC tar --list --verbose --full-time --gzip --file "$tarball")
 entries=$(tar --list --gzip --file "$tarball")
-if [ -z "$(grep -v "^$name/" <<<"$entries")" ]; then
-    ok "every entry is under $name/"
+if ! grep -qv "^$name/" <<<"$entries"; then
+    pass "every entry is under $name/"
 else
     fail "entries outside $name/: $(grep -v "^$name/" <<<"$entries" | head -3)"
 fi
 if [ -z "$(awk -v s="$stamp" '$2 != "0/0" || $4 " " $5 != s' <<<"$listing")" ]; then
-    ok "every entry is owned by 0/0 and dated $stamp"
+    pass "every entry is owned by 0/0 and dated $stamp"
 else
     fail "entries with other owners or times: $(awk -v s="$stamp" '$2 != "0/0" || $4 " " $5 != s' <<<"$listing" | head -3)"
 fi
 # Sorted by name within each folder, a folder before what it holds: with
 # the slash as the lowest byte, bytewise order.
 if tr '/' '\001' <<<"$entries" | LC_ALL=C sort --check=quiet; then
-    ok "its entries are sorted by name"
+    pass "its entries are sorted by name"
 else
     fail "its entries are not sorted by name"
 fi
 files=$(grep -v '/$' <<<"$entries" | sed "s,^$name/,," | LC_ALL=C sort)
 if [ "$files" = "$(project_files "$source_dir" | tr '\0' '\n')" ]; then
-    ok "it holds the project's $(wc -l <<<"$files") files and nothing else"
+    pass "it holds the project's $(wc -l <<<"$files") files and nothing else"
 else
     fail "its files are not the project's:"
     diff <(project_files "$source_dir" | tr '\0' '\n') <(echo "$files") | head -20
@@ -101,7 +92,7 @@ if git -C "$tree" rev-parse --git-dir >/dev/null 2>&1; then
     fail "git finds a repository around the unpacked tarball"
 fi
 if bash "$tree/tests/licence_test.sh" "$tree"; then
-    ok "every file of the unpacked tarball has its licence line"
+    pass "every file of the unpacked tarball has its licence line"
 else
     fail "the unpacked tarball's licence lines"
 fi
@@ -113,7 +104,7 @@ for ceiling in "$work" ""; do
     actual=$(env -u SOURCE_DATE_EPOCH GIT_CEILING_DIRECTORIES="$ceiling" cmake -DSOURCE_DIR="$tree" \
         -P "$tree/packaging/source_date.cmake")
     if [ "$actual" = "$changelog_epoch" ]; then
-        ok "its packages take the changelog's date, $changelog_date (git ceiling '$ceiling')"
+        pass "its packages take the changelog's date, $changelog_date (git ceiling '$ceiling')"
     else
         fail "its packages' time is $actual, the changelog's $changelog_date is $changelog_epoch (git ceiling '$ceiling')"
     fi
@@ -123,7 +114,7 @@ done
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
     actual=$(cmake -DSOURCE_DIR="$tree" -P "$tree/packaging/source_date.cmake")
     if [ "$actual" = "$SOURCE_DATE_EPOCH" ]; then
-        ok "with SOURCE_DATE_EPOCH set, its packages take that time, $SOURCE_DATE_EPOCH"
+        pass "with SOURCE_DATE_EPOCH set, its packages take that time, $SOURCE_DATE_EPOCH"
     else
         fail "its packages' time is $actual, SOURCE_DATE_EPOCH is $SOURCE_DATE_EPOCH"
     fi
@@ -131,8 +122,11 @@ fi
 
 # Built and tested where no git can be run at all: every command on PATH
 # but git's, as links in a folder of the test's own.
-no_git=$work/path-without-git
-mkdir "$no_git"
+# Not under the work folder: CMake names make by its path on PATH, and make
+# runs itself again by that path split at spaces, which the work folder may
+# hold.
+no_git=$(mktemp -d "${TMPDIR:-/tmp}/corvellasyne-path-without-git.XXXXXX")
+trap 'rm -rf "$no_git"' EXIT
 IFS=: read -ra path_folders <<<"$PATH"
 for folder in "${path_folders[@]}"; do
     for command in "$folder"/*; do
@@ -142,7 +136,6 @@ for folder in "${path_folders[@]}"; do
         fi
     done
 done
-source "$tree/scripts/packages.sh"
 build=$work/build
 log=$work/test.log
 # scripts/test.sh, as a user runs it, where it has all it installs; else
@@ -150,7 +143,7 @@ log=$work/test.log
 # and CTest as a packager runs them.
 lacking=$(missing_packages "${TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" | tr '\n' ' ')
 if [ -z "$lacking" ]; then
-    how="bash scripts/test.sh ${cmake_options[*]} -- $*"
+    how="bash scripts/test.sh ${cmake_options[*]} -- ${ctest_options[*]}"
     # Whatever network this test has, it already has: the tarball's tests
     # need no namespace of their own (which a user that is not root, such
     # as a package's builder, could not make).
@@ -159,17 +152,17 @@ if [ -z "$lacking" ]; then
             -- "$@"
     }
 else
-    how="cmake and ctest $* (scripts/test.sh would install ${lacking% })"
+    how="cmake and ctest ${ctest_options[*]} (scripts/test.sh would install ${lacking% })"
     run_tests() {
         cmake -S "$tree" -B "$build" "${cmake_options[@]}" &&
             cmake --build "$build" --parallel "$(nproc)" &&
             ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" "$@"
     }
 fi
-if PATH=$no_git run_tests "$@" >"$log" 2>&1; then
-    ok "built and tested without git, by $how: $(grep 'tests passed' "$log")"
+if PATH=$no_git run_tests "${ctest_options[@]}" >"$log" 2>&1; then
+    pass "built and tested without git, by $how: $(grep 'tests passed' "$log")"
 else
     tail -n 60 "$log"
     fail "built and tested without git, by $how: see above, and all of it in $log"
 fi
-exit $failed
+finish_checks "release tarball"

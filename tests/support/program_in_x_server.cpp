@@ -4,9 +4,11 @@
 #include "support/colour.h"
 #include "support/known_pixels.h"
 #include "support/picture_on_screen.h"
+#include "support/preload.h"
 #include "support/wait_until.h"
 
 #include <algorithm>
+#include <sstream>
 #include <thread>
 
 void ProgramInXServer::SetUp()
@@ -59,13 +61,15 @@ void ProgramInXServer::Start(const RunOptions &run)
                                                   {"SDL_VIDEODRIVER", "", true},
                                                   {"MESA_SHADER_CACHE_DISABLE", "true"}};
     // A sanitized build: its runtime first and the OpenGL driver kept
-    // loaded (see tests/CMakeLists.txt), then the test's own library.
-    const char *sanitizerPreload = CORVELLASYNE_SANITIZER_PRELOAD;
-    std::string preload = sanitizerPreload;
-    if (!run.preload.empty())
-        preload += (preload.empty() ? "" : " ") + run.preload;
-    if (!preload.empty())
-        environment.push_back({"LD_PRELOAD", preload});
+    // loaded (see tests/CMakeLists.txt, which lists them with spaces
+    // between), then the test's own library.
+    std::vector<std::string> libraries;
+    std::istringstream sanitizerPreload(CORVELLASYNE_SANITIZER_PRELOAD);
+    for (std::string library; sanitizerPreload >> library;)
+        libraries.push_back(library);
+    libraries.push_back(run.preload);
+    const std::vector<EnvironmentChange> preload = PreloadEnvironment(libraries);
+    environment.insert(environment.end(), preload.begin(), preload.end());
     environment.insert(environment.end(), run.environment.begin(), run.environment.end());
     program_ = std::make_unique<ChildProcess>(
         command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment,
