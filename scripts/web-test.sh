@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck source-path=SCRIPTDIR/.. # it sources its helpers from the top of the tree
 # Builds Corvellasyne for web browsers with Debian's Emscripten and checks its
 # page in Debian's Chromium and Firefox ESR, both headless, driven by
 # puppeteer-core, the page served on 127.0.0.1 by a server of this script's
@@ -24,12 +25,13 @@
 #                      (default build-web), the frame checker in folder-native
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/toolchain-build.sh  # and scripts/packages.sh, which it needs
+source scripts/packages.sh
 source scripts/checks.sh
 source scripts/background.sh
 
 # --- What it needs -----------------------------------------------------------
 
+# Installed before anything installed is read, on a fresh machine too.
 # The native build only runs the frame checker: no X server, no desktop.
 need_packages "to build Corvellasyne for the web and check it in Chromium and Firefox" \
     "${BUILD_PACKAGES[@]}" libgtest-dev dpkg-dev emscripten chromium firefox-esr nodejs
@@ -38,8 +40,10 @@ need_packages "to build Corvellasyne for the web and check it in Chromium and Fi
 if ! command -v npm >/dev/null 2>&1; then
     need_packages "to install puppeteer-core" npm
 fi
+# Once libsdl2-dev is there: sourcing it reads the installed SDL's version.
+source scripts/toolchain-build.sh
 
-build=${BUILD_DIR:-build-web}
+build=$(realpath -m "${BUILD_DIR:-build-web}")
 native_build=$build-native
 toolchain=$PWD/cmake/emscripten.cmake
 puppeteer_version=24.10.0
@@ -67,9 +71,9 @@ sdl_for_web
 # --- The program, both ways of mapping pixels --------------------------------
 
 echo "== Emscripten: the program, default and portable precision, warnings as errors"
-sdl_package=-DSDL2_DIR=$sdl_prefix/lib/cmake/SDL2
-build_program "$build" "$toolchain" "$sdl_package"
-build_program "$build-portable" "$toolchain" "$sdl_package" -DCORVELLASYNE_PORTABLE_PRECISION=ON
+web_sdl=(-DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2")
+build_program "$build" "$toolchain" "${web_sdl[@]}"
+build_program "$build-portable" "$toolchain" "${web_sdl[@]}" -DCORVELLASYNE_PORTABLE_PRECISION=ON
 for file in corvellasyne.wasm corvellasyne.js; do
     echo "$file: $(($(stat -c %s "$build/$file") / 1024)) KB," \
         "$(($(gzip -9c "$build/$file" | wc -c) / 1024)) KB gzipped"
@@ -96,10 +100,10 @@ fi
 # What tests/web/check_page.js opens: both builds, the default one without
 # its .wasm for the failed request, and the zip unpacked.
 mkdir "$work/site" "$work/site/nowasm"
-ln -s "$PWD/$build" "$work/site/default"
-ln -s "$PWD/$build-portable" "$work/site/portable"
+ln -s "$build" "$work/site/default"
+ln -s "$build-portable" "$work/site/portable"
 for file in corvellasyne.html corvellasyne.js corvellasyne.png; do
-    ln -s "$PWD/$build/$file" "$work/site/nowasm/$file"
+    ln -s "$build/$file" "$work/site/nowasm/$file"
 done
 ln -s "$work/unpacked/$top" "$work/site/zip"
 
