@@ -155,11 +155,21 @@ function decodePng(png) {
     return { width, height, rgba };
 }
 
-// The browsers open now, closed also when the checks are ended early.
+// The browsers open now, closed also when the checks are ended early; and
+// Chromium's profiles of ours not yet removed, which may be a browser's
+// still starting then.
 const openBrowsers = new Set();
+const profiles = new Set();
+
+// Retried: a Chromium just killed may still be writing to it.
+function removeProfile(profile) {
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    profiles.delete(profile);
+}
 
 async function launchChromium(extraFlags) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'corvellasyne-chromium-'));
+    profiles.add(profile);
     const flags = ['--headless', '--no-first-run', '--disable-background-networking',
         '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
         // Colours as the page gives them, whatever this machine's display.
@@ -168,17 +178,26 @@ async function launchChromium(extraFlags) {
     if (process.getuid?.() === 0) {
         flags.push('--no-sandbox');
     }
-    const browser = await puppeteer.launch({
-        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-        headless: true,
-        ignoreDefaultArgs: true,
-        args: [...flags, 'about:blank'],
-        defaultViewport: kViewport,
-        protocolTimeout: kProtocolTimeoutMs,
-    });
+    let browser;
+    try {
+        browser = await puppeteer.launch({
+            executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+            headless: true,
+            ignoreDefaultArgs: true,
+            args: [...flags, 'about:blank'],
+            defaultViewport: kViewport,
+            protocolTimeout: kProtocolTimeoutMs,
+        });
+    } catch (error) {
+        removeProfile(profile);
+        throw error;
+    }
     return { browser, close: async () => {
-        await browser.close();
-        fs.rmSync(profile, { recursive: true, force: true });
+        try {
+            await browser.close();
+        } finally {
+            removeProfile(profile);
+        }
     } };
 }
 
@@ -733,9 +752,11 @@ function pageChecks(site, page) {
 async function checkPages(site, page, checker, folder) {
     // Ended early (CI's time limit, the script's cleanup): the open browser
     // closed and its profile removed, then the end, however long closing
-    // takes.
+    // takes. A browser still starting is killed by puppeteer as the process
+    // exits; its profile is removed after that, by a listener added last.
     for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
         process.on(signal, () => {
+            process.on('exit', () => [...profiles].forEach(removeProfile));
             setTimeout(() => process.exit(1), 10000).unref();
             Promise.allSettled([...openBrowsers].map((close) => close()))
                 .then(() => process.exit(1));
