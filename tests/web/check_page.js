@@ -1,8 +1,22 @@
 // SPDX-License-Identifier: MIT
 // Opens the program's page in a headless browser through puppeteer-core
 // (Debian's Chromium through its DevTools protocol, Debian's Firefox ESR
-// through WebDriver BiDi) and checks it, or records what the canvas shows
-// for scripts/web-test.sh to compare with this machine's picture:
+// through WebDriver BiDi) and checks it; what the canvas shows is compared
+// with this machine's own picture by the native frame checker
+// (tests/tools/check_frames.cpp).
+//
+//   node check_page.js checks SITE PAGE CHECK_FRAMES FOLDER
+//     every check of the pages that scripts/web-test.sh makes, in Chromium
+//     and in Firefox (the table in pageChecks below), each in a browser of
+//     its own, one PASS or FAIL line each; where one fails, the page's
+//     console above its FAIL line. SITE is the address of a server whose
+//     root holds default/ and portable/ (the two builds), nowasm/ (the
+//     default build without its .wasm) and zip/ (the zip unpacked); PAGE is
+//     the default build's corvellasyne.html, opened as a file; CHECK_FRAMES
+//     the frame checker; FOLDER takes the frames captured. Exit status: how
+//     many checks failed, at most 100.
+//
+// One check at a time, for a run by hand:
 //
 //   node check_page.js BROWSER run URL FOLDER [no-webgl]
 //     the canvas as the browser shows it, as often as it can be captured
@@ -31,9 +45,11 @@
 // (default /usr/bin/chromium and /usr/bin/firefox-esr). Exit status 0 when
 // the page did what was asked, 1 with the reason otherwise.
 'use strict';
+const { spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { pathToFileURL } = require('url');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
 
@@ -139,8 +155,21 @@ function decodePng(png) {
     return { width, height, rgba };
 }
 
+// The browsers open now, closed also when the checks are ended early; and
+// Chromium's profiles of ours not yet removed, which may be a browser's
+// still starting then.
+const openBrowsers = new Set();
+const profiles = new Set();
+
+// Retried: a Chromium just killed may still be writing to it.
+function removeProfile(profile) {
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    profiles.delete(profile);
+}
+
 async function launchChromium(extraFlags) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'corvellasyne-chromium-'));
+    profiles.add(profile);
     const flags = ['--headless', '--no-first-run', '--disable-background-networking',
         '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
         // Colours as the page gives them, whatever this machine's display.
@@ -149,17 +178,26 @@ async function launchChromium(extraFlags) {
     if (process.getuid?.() === 0) {
         flags.push('--no-sandbox');
     }
-    const browser = await puppeteer.launch({
-        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-        headless: true,
-        ignoreDefaultArgs: true,
-        args: [...flags, 'about:blank'],
-        defaultViewport: kViewport,
-        protocolTimeout: kProtocolTimeoutMs,
-    });
+    let browser;
+    try {
+        browser = await puppeteer.launch({
+            executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+            headless: true,
+            ignoreDefaultArgs: true,
+            args: [...flags, 'about:blank'],
+            defaultViewport: kViewport,
+            protocolTimeout: kProtocolTimeoutMs,
+        });
+    } catch (error) {
+        removeProfile(profile);
+        throw error;
+    }
     return { browser, close: async () => {
-        await browser.close();
-        fs.rmSync(profile, { recursive: true, force: true });
+        try {
+            await browser.close();
+        } finally {
+            removeProfile(profile);
+        }
     } };
 }
 
@@ -183,22 +221,28 @@ async function launchFirefox() {
 
 // The browser BROWSER with a page on which whatever goes wrong is recorded
 // in `troubles`: a console error, an uncaught error, a request that fails
-// or is answered with an error; its draws are watched.
-async function open(name, { noWebGl = false } = {}) {
+// or is answered with an error; its draws are watched. Each of the page's
+// console messages goes to `onConsole` as a line.
+async function open(name, { noWebGl = false, onConsole = (line) => console.error(line) } = {}) {
     if (name !== 'chromium' && name !== 'firefox') {
         throw new Error(`no browser named ${name}`);
     }
     if (noWebGl && name !== 'chromium') {
         throw new Error('WebGL is withheld by Chromium\'s switches alone');
     }
-    const { browser, close } = name === 'chromium'
+    const { browser, close: closeBrowser } = name === 'chromium'
         ? await launchChromium(noWebGl ? ['--disable-webgl', '--disable-webgl2'] : [])
         : await launchFirefox();
+    const close = async () => {
+        openBrowsers.delete(close);
+        await closeBrowser();
+    };
+    openBrowsers.add(close);
     try {
         const page = (await browser.pages())[0];
         const troubles = [];
         page.on('console', (message) => {
-            console.error(`page: ${message.text()}`);
+            onConsole(`page: ${message.text()}`);
             if (message.type() === 'error') {
                 troubles.push(`console error: ${message.text()}`);
             }
@@ -212,7 +256,7 @@ async function open(name, { noWebGl = false } = {}) {
             }
         });
         await page.evaluateOnNewDocument(watchDraws);
-        return { name, page, troubles, close };
+        return { name, noWebGl, page, troubles, close };
     } catch (error) {
         await close();
         throw error;
@@ -280,7 +324,9 @@ function noTroubles(browser) {
     }
 }
 
-async function run(browser, url, folder, option) {
+// Prints how the page drew, and gives it: WebGL, the software renderer, or
+// both.
+async function run(browser, url, folder) {
     const { page } = browser;
     await page.goto(url, { timeout: kLoadDeadlineMs });
     const title = await page.title();
@@ -327,7 +373,7 @@ async function run(browser, url, folder, option) {
     }
     const drawnWith = await page.evaluate(() => window.corvellasyneDrawnWith);
     console.log(`drawn with ${drawnWith.join(' and ')}`);
-    if (option === 'no-webgl' && drawnWith.includes('WebGL')) {
+    if (browser.noWebGl && drawnWith.includes('WebGL')) {
         throw new Error('drawn with WebGL, which was withheld');
     }
     const { state, text } = await finalState(page, kReactDeadlineMs);
@@ -336,6 +382,7 @@ async function run(browser, url, folder, option) {
         throw new Error(`the status line says ${state}, not finished`);
     }
     noTroubles(browser);
+    return drawnWith.join(' and ');
 }
 
 async function pageBeforeScripts(browser, url) {
@@ -392,9 +439,13 @@ async function pageBeforeScripts(browser, url) {
     noTroubles(browser);
 }
 
-async function state(browser, url) {
+async function loadedState(browser, url) {
     await browser.page.goto(url, { timeout: kLoadDeadlineMs });
-    const result = await finalState(browser.page, kRunDeadlineMs);
+    return finalState(browser.page, kRunDeadlineMs);
+}
+
+async function state(browser, url) {
+    const result = await loadedState(browser, url);
     console.log(result.state);
     console.log(result.text);
 }
@@ -504,6 +555,225 @@ async function screens(browser, url, folder) {
     noTroubles(browser);
 }
 
+// --- The checks scripts/web-test.sh makes ------------------------------------
+
+const kBrowsers = ['chromium', 'firefox'];
+// Opened from a file: Chromium loads no WebAssembly from files, and the page
+// says so with what to do instead; Firefox does, and the picture is drawn.
+const kFromAFile = {
+    chromium: { state: 'failed', words: ['opened from a file', 'python3 -m http.server'] },
+    firefox: { state: 'finished', words: [] },
+};
+
+let failures = 0;
+function pass(text) {
+    console.log(`PASS: ${text}`);
+}
+function fail(text) {
+    console.log(`FAIL: ${text}`);
+    failures += 1;
+}
+
+// Opens the browser `name`, hands it to `call` and closes it: what `call`
+// gave as `value`, or the reason it failed as `error`. The page's console is
+// shown only where it failed, before the reason.
+async function attempt(name, options, call) {
+    const pageSaid = [];
+    try {
+        const browser = await open(name, { ...options, onConsole: (line) => pageSaid.push(line) });
+        try {
+            return { value: await call(browser) };
+        } finally {
+            await browser.close();
+        }
+    } catch (error) {
+        for (const line of pageSaid) {
+            console.error(line);
+        }
+        return { error: error.message };
+    }
+}
+
+// The frame checker on these frames: null where they are what it checks,
+// else what it said of them. What it says of frames that are right is
+// shown.
+function wrongFrames(checker, check, frames) {
+    if (frames.length === 0) {
+        return 'no frame captured';
+    }
+    const result = spawnSync(checker, [check, ...frames], { encoding: 'utf8' });
+    process.stdout.write(result.stdout ?? '');
+    if (result.error) {
+        return `${checker}: ${result.error.message}`;
+    }
+    if (result.status !== 0) {
+        return result.stderr.trim().replaceAll('\n', '; ') ||
+            `${checker} ended with status ${result.status}`;
+    }
+    return null;
+}
+
+function framesIn(folder, pattern) {
+    return fs.existsSync(folder)
+        ? fs.readdirSync(folder).filter((name) => pattern.test(name))
+            .map((name) => path.join(folder, name))
+        : [];
+}
+
+// The page's passes as they come and its finished canvas, each against
+// this machine's picture, and the status line and console on the way.
+async function refinement({ browser, what, url, noWebGl = false }, { checker, folder }) {
+    const frames = path.join(folder, `frames-${browser}-${what.replaceAll(' ', '-')}`);
+    fs.rmSync(frames, { recursive: true, force: true });
+    fs.mkdirSync(frames, { recursive: true });
+    const shown = await attempt(browser, { noWebGl }, (opened) => run(opened, url, frames));
+    if (shown.error === undefined) {
+        pass(`${browser}, ${what}: finished, said so, and nothing amiss in the console ` +
+            `(${shown.value})`);
+    } else {
+        fail(`${browser}, ${what}: the page: ${shown.error}`);
+    }
+    // The canvas as far as the page got.
+    const finished = framesIn(frames, /^finished\.rgba$/);
+    const wrongFinish = finished.length === 0 ? 'no finished canvas'
+        : wrongFrames(checker, 'finished', finished);
+    if (wrongFinish === null) {
+        pass(`${browser}, ${what}: the finished canvas equals the native picture in every pixel`);
+    } else {
+        fail(`${browser}, ${what}: the finished canvas: ${wrongFinish}`);
+    }
+    const wrongRefining = wrongFrames(checker, 'refining',
+        framesIn(frames, /^refining-\d+\.rgba$/));
+    if (wrongRefining === null) {
+        pass(`${browser}, ${what}: the canvas shows the refinement pass by pass`);
+    } else {
+        fail(`${browser}, ${what}: the canvas during the refinement: ${wrongRefining}`);
+    }
+}
+
+// The status line's last state must be `state`, its words holding each of
+// `words`.
+async function finalStatus({ browser, what, url, state: wanted, words }) {
+    const shown = await attempt(browser, {}, (opened) => loadedState(opened, url));
+    if (shown.error !== undefined) {
+        fail(`${browser}, ${what}: the status line: ${shown.error}`);
+        return;
+    }
+    const { state: said, text } = shown.value;
+    const line = text.replace(/\n+$/, '').replaceAll('\n', ' ');
+    if (said !== wanted) {
+        fail(`${browser}, ${what}: the status line says ${said}: ${line}`);
+        return;
+    }
+    const missing = words.find((word) => !text.includes(word));
+    if (missing !== undefined) {
+        fail(`${browser}, ${what}: the status line does not say "${missing}": ${line}`);
+        return;
+    }
+    pass(`${browser}, ${what}: the status line says ${said}: ${line}`);
+}
+
+async function beforeScripts({ browser, url }) {
+    const shown = await attempt(browser, {}, (opened) => pageBeforeScripts(opened, url));
+    if (shown.error === undefined) {
+        pass(`${browser}: "Loading…" in a live region before any script, the canvas named, ` +
+            'the icon');
+    } else {
+        fail(`${browser}: the page before its scripts, the canvas's name or the icon: ` +
+            shown.error);
+    }
+}
+
+async function pageInput({ browser, url }) {
+    const shown = await attempt(browser, {}, (opened) => input(opened, url));
+    if (shown.error === undefined) {
+        pass(`${browser}: the wheel over the canvas scrolls the page, a key reaches it`);
+    } else {
+        fail(`${browser}: the page's wheel or keys: ${shown.error}`);
+    }
+}
+
+async function otherScreens({ browser, url }, { checker, folder }) {
+    const pictures = path.join(folder, `screens-${browser}`);
+    fs.mkdirSync(pictures, { recursive: true });
+    const shown = await attempt(browser, {}, (opened) => screens(opened, url, pictures));
+    if (shown.error !== undefined) {
+        fail(`${browser}: the canvas on a phone or at a device pixel ratio of 2: ${shown.error}`);
+        return;
+    }
+    const wrong = wrongFrames(checker, 'finished', framesIn(pictures, /^finished\.rgba$/));
+    if (wrong === null) {
+        pass(`${browser}: fits a phone with its shape; at ratio 2 crisp and the native picture`);
+    } else {
+        fail(`${browser}: at a device pixel ratio of 2 the canvas is not the native picture: ` +
+            wrong);
+    }
+}
+
+// Every check, in the order they run, each under its heading: in each
+// browser the refinement of both builds (and in Chromium once more without
+// WebGL; headless Firefox has none, so its runs are without it already),
+// the page before its scripts, the status line when things go wrong, the
+// page's input and other screens; then the page unpacked from the zip in
+// each.
+function pageChecks(site, page) {
+    const build = (name) => `${site}${name}/corvellasyne.html`;
+    const checks = [];
+    for (const browser of kBrowsers) {
+        for (const variant of ['default', 'portable']) {
+            checks.push({ heading: `${browser}: the ${variant} build`, check: refinement,
+                browser, what: `${variant} build`, url: build(variant) });
+        }
+        if (browser === 'chromium') {
+            checks.push({ heading: 'chromium without WebGL: SDL\'s software renderer',
+                check: refinement, browser, what: 'without WebGL', url: build('default'),
+                noWebGl: true });
+        }
+        checks.push({ heading: `${browser}: the page before its scripts, the canvas's name, ` +
+            'the icon', check: beforeScripts, browser, url: build('default') });
+        const wentWrong = `${browser}: the status line when things go wrong`;
+        checks.push({ heading: wentWrong, check: finalStatus, browser, what: 'a missing .wasm',
+            url: build('nowasm'), state: 'failed',
+            words: ['404', `${site}nowasm/corvellasyne.wasm`] });
+        checks.push({ heading: wentWrong, check: finalStatus, browser, what: 'opened from a file',
+            url: pathToFileURL(path.resolve(page)).href, ...kFromAFile[browser] });
+        checks.push({ heading: `${browser}: the wheel and the keys are the page's`,
+            check: pageInput, browser, url: build('default') });
+        checks.push({ heading: `${browser}: a phone's screen, and two device pixels to a CSS ` +
+            'pixel', check: otherScreens, browser, url: build('default') });
+    }
+    for (const browser of kBrowsers) {
+        checks.push({ heading: `${browser}: the page unpacked from the zip, served as a folder`,
+            check: refinement, browser, what: 'unpacked zip', url: `${site}zip/` });
+    }
+    return checks;
+}
+
+async function checkPages(site, page, checker, folder) {
+    // Ended early (CI's time limit, the script's cleanup): the open browser
+    // closed and its profile removed, then the end, however long closing
+    // takes. A browser still starting is killed by puppeteer as the process
+    // exits; its profile is removed after that, by a listener added last.
+    for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+        process.on(signal, () => {
+            process.on('exit', () => [...profiles].forEach(removeProfile));
+            setTimeout(() => process.exit(1), 10000).unref();
+            Promise.allSettled([...openBrowsers].map((close) => close()))
+                .then(() => process.exit(1));
+        });
+    }
+    let heading;
+    for (const entry of pageChecks(site, page)) {
+        if (entry.heading !== heading) {
+            heading = entry.heading;
+            console.log(`== ${heading}`);
+        }
+        await entry.check(entry, { checker, folder });
+    }
+}
+
+// --- What it is asked ------------------------------------------------------
+
 const kModes = {
     run: { call: run, arguments: ['URL', 'FOLDER'], options: ['no-webgl'] },
     page: { call: pageBeforeScripts, arguments: ['URL'] },
@@ -512,25 +782,47 @@ const kModes = {
     screens: { call: screens, arguments: ['URL', 'FOLDER'] },
 };
 
-async function main() {
-    const [name, modeName, ...rest] = process.argv.slice(2);
+function usage() {
+    console.error('usage: check_page.js checks SITE PAGE CHECK_FRAMES FOLDER, or ' +
+        'check_page.js chromium|firefox MODE ARGUMENT...; modes: ' +
+        Object.entries(kModes).map(([key, value]) =>
+            [key, ...value.arguments, ...(value.options ?? []).map((o) => `[${o}]`)]
+                .join(' ')).join(' | '));
+}
+
+async function checkOnePage(name, modeName, rest) {
     const mode = kModes[modeName];
     const given = rest.slice(0, mode?.arguments.length);
     const options = rest.slice(mode?.arguments.length ?? 0);
     if (!name || !mode || given.length !== mode.arguments.length ||
         options.some((option) => !(mode.options ?? []).includes(option))) {
-        console.error('usage: check_page.js chromium|firefox MODE ARGUMENT...; modes: ' +
-            Object.entries(kModes).map(([key, value]) =>
-                [key, ...value.arguments, ...(value.options ?? []).map((o) => `[${o}]`)]
-                    .join(' ')).join(' | '));
+        usage();
         process.exit(2);
     }
     const browser = await open(name, { noWebGl: options.includes('no-webgl') });
     try {
-        await mode.call(browser, ...given, ...options);
+        await mode.call(browser, ...given);
     } finally {
         await browser.close();
     }
+}
+
+async function main() {
+    const [first, ...rest] = process.argv.slice(2);
+    if (first !== 'checks') {
+        await checkOnePage(first, rest[0], rest.slice(1));
+        return;
+    }
+    if (rest.length !== 4) {
+        usage();
+        process.exit(2);
+    }
+    try {
+        await checkPages(...rest);
+    } catch (error) {
+        fail(`the page checks stopped: ${error.message}`);
+    }
+    process.exit(Math.min(failures, 100));
 }
 
 main().catch((error) => {
