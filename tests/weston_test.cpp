@@ -60,7 +60,7 @@ protected:
             run.environment = weston_->WaylandEnvironment();
             run.environment.push_back({"DISPLAY", "", true});
             run.environment.push_back({"SDL_VIDEODRIVER", "wayland"});
-            if (*CORVELLASYNE_SANITIZER_PRELOAD != '\0')
+            if (!SanitizerPreload().empty())
                 run.environment.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
         } else {
             // SDL's own choice of driver, with only weston's X display in reach.

@@ -49,27 +49,7 @@ void ProgramInXServer::Start(const RunOptions &run)
     }
     program_.reset();
     window_ = None;
-    std::vector<std::string> command = run.wrapper;
-    command.push_back(ProgramUnderTest());
-    command.insert(command.end(), run.arguments.begin(), run.arguments.end());
-    // No shader cache: a package build's HOME may be unwritable or point
-    // nowhere (sbuild's does), and Mesa would say so on standard error,
-    // which the tests hold empty; nor may a build write into HOME at all.
-    std::vector<EnvironmentChange> environment = {{"DISPLAY", server_->Display()},
-                                                  {"SDL_VIDEODRIVER", "", true},
-                                                  {"MESA_SHADER_CACHE_DISABLE", "true"}};
-    // A sanitized build: its runtime first and the OpenGL driver kept
-    // loaded (see tests/CMakeLists.txt), then the test's own library.
-    const char *sanitizerPreload = CORVELLASYNE_SANITIZER_PRELOAD;
-    std::string preload = sanitizerPreload;
-    if (!run.preload.empty())
-        preload += (preload.empty() ? "" : " ") + run.preload;
-    if (!preload.empty())
-        environment.push_back({"LD_PRELOAD", preload});
-    environment.insert(environment.end(), run.environment.begin(), run.environment.end());
-    program_ = std::make_unique<ChildProcess>(
-        command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment,
-        run.streams);
+    program_ = StartProgram(server_->Display(), run);
     if (run.waitForWindow) {
         ASSERT_TRUE(WaitForWindow()) << "no 640 x 480 window titled Corvellasyne";
     }

@@ -15,9 +15,10 @@
 //       ExpectCleanExit("after the close request:");
 //   }
 //
-// Start(run) takes what else a run needs in RunOptions: arguments, a
-// wrapper (valgrind), more environment, a preloaded library, where standard
-// error goes, and whether to wait for the window. Called again once a run
+// Start(run) starts it as StartProgram does (start_program.h), with what
+// else a run needs in RunOptions: arguments, a wrapper (valgrind), more
+// environment, a preloaded library, where standard error goes, and whether
+// to wait for the window. Called again once a run
 // is over, it starts the next in the same server. A test that puts
 // something between the server and the program (a window manager) calls
 // StartServer() first. A fixture whose tests need more programs than Xvfb
@@ -36,6 +37,7 @@
 #include "support/program_passes.h"
 #include "support/program_under_test.h"
 #include "support/program_window.h"
+#include "support/start_program.h"
 #include "support/watch.h"
 #include "support/xsession.h"
 #include "support/xvfb_server.h"
@@ -46,23 +48,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// What a run of the program is started with besides the display.
-struct RunOptions {
-    // After the program's name.
-    std::vector<std::string> arguments;
-    // A command the program runs under (valgrind and its options).
-    std::vector<std::string> wrapper;
-    // More variables, after (and so over) the fixture's own.
-    std::vector<EnvironmentChange> environment;
-    // A library preloaded ahead of the program (the SDL interposer).
-    std::string preload;
-    // Where its standard error goes, and other standard streams.
-    ChildOptions streams;
-    // Start() returns once the window is found, in window_; without it, at
-    // once, for a run that may end before it has a window.
-    bool waitForWindow = true;
-};
 
 class ProgramInXServer : public ::testing::Test
 {
