@@ -5,6 +5,7 @@
 // program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
 #include "support/program_in_x_server.h"
 
+#include "support/case_name.h"
 #include "support/desktop.h"
 #include "support/temporary_path.h"
 #include "support/wait_until.h"
@@ -127,6 +128,12 @@ void PrintTo(const LateStart &start, std::ostream *out)
     *out << WindowManager::NameOf(start.manager) << " after " << start.afterMs << " ms";
 }
 
+std::string CaseNameOf(const LateStart &start)
+{
+    return std::string(WindowManager::NameOf(start.manager)) + "After" +
+           std::to_string(start.afterMs) + "ms";
+}
+
 class LateWindowManager : public ProgramUnderWindowManager,
                           public ::testing::WithParamInterface<LateStart>
 {
@@ -167,10 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         LateStart{WindowManagerKind::Openbox, 50, 3}, LateStart{WindowManagerKind::Openbox, 60, 3},
         LateStart{WindowManagerKind::Openbox, 80, 3},
         LateStart{WindowManagerKind::Openbox, 300, 1}),
-    [](const ::testing::TestParamInfo<LateStart> &info) {
-        return std::string(WindowManager::NameOf(info.param.manager)) + "After" +
-               std::to_string(info.param.afterMs) + "ms";
-    });
+    CaseName());
 
 // What the program has presented so far, as the preloaded SDL interposer counts it.
 class PresentCount
@@ -215,6 +219,12 @@ void PrintTo(const HidingRule &rule, std::ostream *out)
          << (rule.rule == WindowRule::Minimised ? " minimised" : " on the second workspace");
 }
 
+// Named after its window manager alone: each table holds one rule.
+std::string CaseNameOf(const HidingRule &rule)
+{
+    return WindowManager::NameOf(rule.manager);
+}
+
 class HiddenByRule : public ProgramUnderWindowManager,
                      public ::testing::WithParamInterface<HidingRule>
 {
@@ -256,12 +266,6 @@ protected:
     PresentCount presents_;
 };
 
-// A rule's case is named after its window manager alone: each table holds one rule.
-std::string NameOfTheWindowManager(const ::testing::TestParamInfo<HidingRule> &info)
-{
-    return WindowManager::NameOf(info.param.manager);
-}
-
 using WorkspaceRule = HiddenByRule;
 
 // The window opens on the second workspace: the program's set-up goes on
@@ -288,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
     WindowManagers, WorkspaceRule,
     ::testing::Values(HidingRule{WindowManagerKind::Openbox, WindowRule::OnSecondWorkspace},
                       HidingRule{WindowManagerKind::I3, WindowRule::OnSecondWorkspace}),
-    NameOfTheWindowManager);
+    CaseName());
 
 using MinimiseRule = HiddenByRule;
 
@@ -316,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
     WindowManagers, MinimiseRule,
     ::testing::Values(HidingRule{WindowManagerKind::Openbox, WindowRule::Minimised},
                       HidingRule{WindowManagerKind::Icewm, WindowRule::Minimised}),
-    NameOfTheWindowManager);
+    CaseName());
 
 // A window manager that stalls (stopped, as a debugger or an overloaded
 // machine stops it) from just after the program's start, for 25 s: slow
