@@ -23,23 +23,14 @@ using std::chrono::milliseconds;
 class DroppedMapRequest : public ProgramInXServer
 {
 protected:
-    void TearDown() override
-    {
-        program_.reset();
-        windowManager_.reset();
-        ProgramInXServer::TearDown();
-    }
-
     // Starts the program under such a window manager, and waits until the
     // program has asked for its window to be shown.
     void StartUnder(int drops)
     {
         ASSERT_NO_FATAL_FAILURE(StartServer());
-        windowManager_ = std::make_unique<MapDroppingWindowManager>(server_->Display(), drops);
+        windowManager_ = StartOnServer<MapDroppingWindowManager>(drops);
         ASSERT_TRUE(windowManager_->Ready()) << "the window manager could not take the screen";
-        RunOptions run = ErrorsApart();
-        run.waitForWindow = false;
-        ASSERT_NO_FATAL_FAILURE(Start(run));
+        ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
         const Waited asked =
             WaitUntil([&] { return windowManager_->MapRequests() > 0 || !program_->Running(); },
                       kWindowDeadline, "the program's first map request");
@@ -48,7 +39,8 @@ protected:
             << program_->Output();
     }
 
-    std::unique_ptr<MapDroppingWindowManager> windowManager_;
+    // The fixture's (StartOnServer).
+    MapDroppingWindowManager *windowManager_ = nullptr;
 };
 
 TEST_F(DroppedMapRequest, TheProgramAsksAgainAndItsWindowIsShown)

@@ -28,10 +28,18 @@ void ProgramInXServer::Needs(std::initializer_list<PackagedProgram> programs)
 
 void ProgramInXServer::TearDown()
 {
-    // The program first, then our connection, then the server they share.
-    program_.reset();
+    // The program first, then the desktop it ran on, then our connection,
+    // then the server they all share.
+    StopProgramAndDesktop();
     x_.reset();
     server_.reset();
+}
+
+void ProgramInXServer::StopProgramAndDesktop()
+{
+    program_.reset();
+    while (!onServer_.empty())
+        onServer_.pop_back();
 }
 
 void ProgramInXServer::StartServer()
@@ -59,6 +67,13 @@ RunOptions ProgramInXServer::ErrorsApart()
 {
     RunOptions run;
     run.streams.errors = ChildErrors::OwnFile;
+    return run;
+}
+
+RunOptions ProgramInXServer::WithoutWaitingForTheWindow()
+{
+    RunOptions run = ErrorsApart();
+    run.waitForWindow = false;
     return run;
 }
 

@@ -21,7 +21,8 @@
 // to wait for the window. Called again once a run
 // is over, it starts the next in the same server. A test that puts
 // something between the server and the program (a window manager) calls
-// StartServer() first. A fixture whose tests need more programs than Xvfb
+// StartServer() first, then StartOnServer() for each part of that desktop.
+// A fixture whose tests need more programs than Xvfb
 // names them with Needs() in its constructor: where one is not installed,
 // its tests are skipped.
 #ifndef CORVELLASYNE_TESTS_PROGRAM_IN_X_SERVER_H
@@ -47,6 +48,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ProgramInXServer : public ::testing::Test
@@ -70,8 +72,23 @@ protected:
     // A run whose standard error goes to a file of its own (Errors()), for
     // a test that holds it empty.
     static RunOptions ErrorsApart();
+    // The same without waiting for the window (the window manager may keep
+    // it hidden, or come later); Xlib's message goes to Errors() if an X
+    // error ends the program.
+    static RunOptions WithoutWaitingForTheWindow();
     // Xvfb and the test's connection to it, alone.
     void StartServer();
+    // Starts a part of the desktop the program runs on (a window manager, a
+    // compositor, weston) or another client of the test's own on the
+    // server: a `Part` made with the server's display and `arguments`. It
+    // is the fixture's until StopProgramAndDesktop(); the pointer is good
+    // until then.
+    template <typename Part, typename... Arguments> Part *StartOnServer(Arguments &&...arguments);
+    // Ends the program, then what StartOnServer started, the latest first.
+    // TearDown does so before it ends the test's connection and the server;
+    // a test that runs the program on several desktops in turn calls it
+    // between them.
+    void StopProgramAndDesktop();
     // Waits until the program's window is shown, and keeps it in window_;
     // false at once if the program has ended.
     bool WaitForWindow(std::chrono::milliseconds deadline = kWindowDeadline);
@@ -137,7 +154,17 @@ private:
     void ExpectExit(int status, const std::string &what);
 
     std::vector<PackagedProgram> needed_ = {XvfbServer::kProgram};
+    // What StartOnServer started, in that order.
+    std::vector<std::shared_ptr<void>> onServer_;
 };
+
+template <typename Part, typename... Arguments>
+Part *ProgramInXServer::StartOnServer(Arguments &&...arguments)
+{
+    auto part = std::make_shared<Part>(server_->Display(), std::forward<Arguments>(arguments)...);
+    onServer_.push_back(part);
+    return part.get();
+}
 
 template <typename Accept>
 bool ProgramInXServer::WaitForFrame(std::chrono::milliseconds deadline,
