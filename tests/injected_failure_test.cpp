@@ -43,12 +43,11 @@ protected:
     // runs end before they have one.
     RunOptions Failing(const std::string &function, int call) const
     {
-        RunOptions run = ErrorsApart();
+        RunOptions run = WithoutWaitingForTheWindow();
         run.preload = CORVELLASYNE_SDL_INTERPOSER;
         run.environment = {{"CORVELLASYNE_FAIL_FUNCTION", function},
                            {"CORVELLASYNE_FAIL_CALL", std::to_string(call)},
                            {"CORVELLASYNE_CALL_COUNTS", countsPath_}};
-        run.waitForWindow = false;
         return run;
     }
     // Only the calls made after Arm() count towards the failing one.
