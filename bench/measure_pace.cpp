@@ -22,7 +22,7 @@
 #include "support/program_passes.h"
 #include "support/start_program.h"
 #include "support/watch.h"
-#include "support/xsession.h"
+#include "support/x_connection.h"
 #include "support/xvfb_server.h"
 
 #include <algorithm>
@@ -55,7 +55,7 @@ double Median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-bool MeasureOnce(const std::string &binary, const std::string &display, XSession &x, Run &run)
+bool MeasureOnce(const std::string &binary, const std::string &display, XConnection &x, Run &run)
 {
     const double pauseMs = Milliseconds(kTurn);
     const TemporaryPath firstPresent("first-present");
@@ -116,7 +116,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    XSession x(server.Display());
+    XConnection x(server.Display());
     std::vector<Program> programs = {{"corvellasyne", "", {}, {}, {}},
                                      {"plain program", CORVELLASYNE_PLAIN_BINARY, {}, {}, {}}};
     // Taking turns shares out whatever else the machine does between both;

@@ -207,7 +207,7 @@ protected:
         EXPECT_EQ(sent.find("Error in"), std::string::npos)
             << what << " the failure line went to the display";
 
-        XSession another(server_->Display());
+        XConnection another(server_->Display());
         ASSERT_TRUE(another.Connected()) << what << " the X server no longer serves";
         EXPECT_EQ(another.FindProgramWindow(), static_cast<Window>(None)) << what;
     }

@@ -7,7 +7,7 @@
 
 #include "support/process.h"
 #include "support/temporary_path.h"
-#include "support/xsession.h"
+#include "support/x_connection.h"
 
 #include <atomic>
 #include <chrono>

@@ -46,7 +46,7 @@ void ProgramInXServer::StartServer()
 {
     server_ = std::make_unique<XvfbServer>();
     ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
-    x_ = std::make_unique<XSession>(server_->Display());
+    x_ = std::make_unique<XConnection>(server_->Display());
     ASSERT_TRUE(x_->Connected()) << "cannot reach Xvfb at " << server_->Display();
 }
 

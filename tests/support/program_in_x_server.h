@@ -40,7 +40,7 @@
 #include "support/program_window.h"
 #include "support/start_program.h"
 #include "support/watch.h"
-#include "support/xsession.h"
+#include "support/x_connection.h"
 #include "support/xvfb_server.h"
 
 #include <chrono>
@@ -145,7 +145,7 @@ protected:
     void ExpectFailureExit(const std::string &what = "");
 
     std::unique_ptr<XvfbServer> server_;
-    std::unique_ptr<XSession> x_;
+    std::unique_ptr<XConnection> x_;
     std::unique_ptr<ChildProcess> program_;
     Window window_ = None;
 

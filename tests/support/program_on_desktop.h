@@ -4,7 +4,7 @@
 #ifndef CORVELLASYNE_TESTS_PROGRAM_ON_DESKTOP_H
 #define CORVELLASYNE_TESTS_PROGRAM_ON_DESKTOP_H
 
-// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+// program_under_window_manager.h brings GoogleTest in before Xlib, whose macros would break it.
 #include "support/program_under_window_manager.h"
 
 #include "support/desktop.h"

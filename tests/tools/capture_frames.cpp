@@ -11,7 +11,7 @@
 #include "support/program_passes.h"
 #include "support/start_program.h"
 #include "support/watch.h"
-#include "support/xsession.h"
+#include "support/x_connection.h"
 #include "support/xvfb_server.h"
 
 #include <chrono>
@@ -49,7 +49,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    XSession x(server.Display());
+    XConnection x(server.Display());
     const std::unique_ptr<ChildProcess> program = StartProgram(server.Display());
     Window window = None;
 
