@@ -18,17 +18,18 @@
 //   measure_pace [RUNS]   (runs of each program, 5 by default)
 #include "support/deadlines.h"
 #include "support/frame_progress.h"
-#include "support/preload.h"
 #include "support/process.h"
 #include "support/program_passes.h"
+#include "support/start_program.h"
 #include "support/watch.h"
-#include "support/xsession.h"
+#include "support/x_connection.h"
 #include "support/xvfb_server.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,15 +55,17 @@ double Median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-bool MeasureOnce(const char *binary, const std::string &display, XSession &x, Run &run)
+bool MeasureOnce(const std::string &binary, const std::string &display, XConnection &x, Run &run)
 {
     const double pauseMs = Milliseconds(kTurn);
     const TemporaryPath firstPresent("first-present");
+    RunOptions options;
+    options.program = binary;
+    options.preload = CORVELLASYNE_SDL_INTERPOSER;
+    options.environment = {{"CORVELLASYNE_FIRST_PRESENT", firstPresent.Path()}};
     const auto launched = Clock::now();
-    std::vector<EnvironmentChange> environment = PreloadEnvironment({CORVELLASYNE_SDL_INTERPOSER});
-    environment.push_back({"DISPLAY", display});
-    environment.push_back({"CORVELLASYNE_FIRST_PRESENT", firstPresent.Path()});
-    ChildProcess program(binary, {}, environment);
+    const std::unique_ptr<ChildProcess> started = StartProgram(display, options);
+    ChildProcess &program = *started;
     Window window = None;
     Clock::time_point first{};
     Clock::time_point finished{};
@@ -92,6 +95,7 @@ bool MeasureOnce(const char *binary, const std::string &display, XSession &x, Ru
 
 struct Program {
     const char *name;
+    // Empty for the program under test; RunOptions::program otherwise.
     const char *binary;
     std::vector<double> firstPresent;
     std::vector<double> firstPass;
@@ -112,8 +116,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    XSession x(server.Display());
-    std::vector<Program> programs = {{"corvellasyne", CORVELLASYNE_BINARY, {}, {}, {}},
+    XConnection x(server.Display());
+    std::vector<Program> programs = {{"corvellasyne", "", {}, {}, {}},
                                      {"plain program", CORVELLASYNE_PLAIN_BINARY, {}, {}, {}}};
     // Taking turns shares out whatever else the machine does between both;
     // and since going first in a round changes the start-up by some 15 ms,

@@ -34,7 +34,7 @@ struct PointerWay {
     const char *name;
     // Called through GetParam(), which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
-    void (*move)(XSession &x, Window window);
+    void (*move)(XConnection &x, Window window);
 };
 
 void PrintTo(const PointerWay &way, std::ostream *out)
@@ -42,13 +42,13 @@ void PrintTo(const PointerWay &way, std::ostream *out)
     *out << way.name;
 }
 
-void MoveAround(XSession &x, Window window)
+void MoveAround(XConnection &x, Window window)
 {
     for (int i = 0; i < kMotions; ++i)
         x.MovePointer(window, 20 + (i * 37) % 600, 20 + (i * 23) % 440);
 }
 
-void CrossTheEdge(XSession &x, Window window)
+void CrossTheEdge(XConnection &x, Window window)
 {
     for (int i = 0; i < kCrossings; ++i) {
         x.MovePointer(window, 20, 20);

@@ -43,12 +43,11 @@ protected:
     // runs end before they have one.
     RunOptions Failing(const std::string &function, int call) const
     {
-        RunOptions run = ErrorsApart();
+        RunOptions run = WithoutWaitingForTheWindow();
         run.preload = CORVELLASYNE_SDL_INTERPOSER;
         run.environment = {{"CORVELLASYNE_FAIL_FUNCTION", function},
                            {"CORVELLASYNE_FAIL_CALL", std::to_string(call)},
                            {"CORVELLASYNE_CALL_COUNTS", countsPath_}};
-        run.waitForWindow = false;
         return run;
     }
     // Only the calls made after Arm() count towards the failing one.
@@ -208,7 +207,7 @@ protected:
         EXPECT_EQ(sent.find("Error in"), std::string::npos)
             << what << " the failure line went to the display";
 
-        XSession another(server_->Display());
+        XConnection another(server_->Display());
         ASSERT_TRUE(another.Connected()) << what << " the X server no longer serves";
         EXPECT_EQ(another.FindProgramWindow(), static_cast<Window>(None)) << what;
     }

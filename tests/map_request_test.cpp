@@ -3,12 +3,14 @@
 // program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
 #include "support/program_in_x_server.h"
 
+#include "support/case_name.h"
 #include "support/desktop.h"
 #include "support/wait_until.h"
 
 #include <signal.h>
 
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -21,23 +23,14 @@ using std::chrono::milliseconds;
 class DroppedMapRequest : public ProgramInXServer
 {
 protected:
-    void TearDown() override
-    {
-        program_.reset();
-        windowManager_.reset();
-        ProgramInXServer::TearDown();
-    }
-
     // Starts the program under such a window manager, and waits until the
     // program has asked for its window to be shown.
     void StartUnder(int drops)
     {
         ASSERT_NO_FATAL_FAILURE(StartServer());
-        windowManager_ = std::make_unique<MapDroppingWindowManager>(server_->Display(), drops);
+        windowManager_ = StartOnServer<MapDroppingWindowManager>(drops);
         ASSERT_TRUE(windowManager_->Ready()) << "the window manager could not take the screen";
-        RunOptions run = ErrorsApart();
-        run.waitForWindow = false;
-        ASSERT_NO_FATAL_FAILURE(Start(run));
+        ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
         const Waited asked =
             WaitUntil([&] { return windowManager_->MapRequests() > 0 || !program_->Running(); },
                       kWindowDeadline, "the program's first map request");
@@ -46,7 +39,8 @@ protected:
             << program_->Output();
     }
 
-    std::unique_ptr<MapDroppingWindowManager> windowManager_;
+    // The fixture's (StartOnServer).
+    MapDroppingWindowManager *windowManager_ = nullptr;
 };
 
 TEST_F(DroppedMapRequest, TheProgramAsksAgainAndItsWindowIsShown)
@@ -93,7 +87,20 @@ TEST_F(DroppedMapRequest, NeverShownTheProgramKeepsAskingAndEndsOnSigterm)
     EXPECT_EQ(program_->Errors(), "");
 }
 
-class SignalWhileNotShown : public DroppedMapRequest, public ::testing::WithParamInterface<int>
+// A signal that ends a session, with its number.
+struct EndingSignal {
+    const char *name;
+    int number;
+};
+
+// CTest's name of a case ends in its signal's number.
+void PrintTo(const EndingSignal &signal, std::ostream *out)
+{
+    *out << signal.number;
+}
+
+class SignalWhileNotShown : public DroppedMapRequest,
+                            public ::testing::WithParamInterface<EndingSignal>
 {
 };
 
@@ -101,15 +108,16 @@ class SignalWhileNotShown : public DroppedMapRequest, public ::testing::WithPara
 // request before the first pass: the signal ends the program there.
 TEST_P(SignalWhileNotShown, EndsTheProgramAtOnceWithStatusZero)
 {
+    const EndingSignal &signal = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartUnder(-1));
-    ASSERT_EQ(kill(program_->Pid(), GetParam()), 0);
-    ExpectCleanExit("after the signal:");
+    ASSERT_EQ(kill(program_->Pid(), signal.number), 0);
+    ExpectCleanExit(std::string("after ") + signal.name + ":");
     EXPECT_EQ(program_->Errors(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(DroppedMapRequest, SignalWhileNotShown, ::testing::Values(SIGTERM, SIGINT),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return info.param == SIGTERM ? "Sigterm" : "Sigint";
-                         });
+INSTANTIATE_TEST_SUITE_P(DroppedMapRequest, SignalWhileNotShown,
+                         ::testing::Values(EndingSignal{"Sigterm", SIGTERM},
+                                           EndingSignal{"Sigint", SIGINT}),
+                         CaseName());
 
 }  // namespace

@@ -118,16 +118,10 @@ class WaylandIdleInhibitor : public ProgramInXServer,
 protected:
     WaylandIdleInhibitor() { Needs({Sway::kProgram, Sway::kSwaymsg, Sway::kGrim, Sway::kSetpriv}); }
 
-    void TearDown() override
-    {
-        program_.reset();
-        sway_.reset();
-        ProgramInXServer::TearDown();
-    }
-
     void StartInSway()
     {
-        sway_ = std::make_unique<Sway>();
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        sway_ = StartOnServer<Sway>();
         if (!sway_->CannotRun().empty())
             GTEST_SKIP() << sway_->CannotRun();
         ASSERT_TRUE(sway_->Ready()) << "sway did not start:\n" << sway_->Output();
@@ -167,7 +161,8 @@ protected:
         return found;
     }
 
-    std::unique_ptr<Sway> sway_;
+    // The fixture's (StartOnServer).
+    Sway *sway_ = nullptr;
 };
 
 // The number of times `text` holds `part`.

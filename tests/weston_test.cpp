@@ -30,13 +30,6 @@ class ProgramInWeston : public ProgramInXServer
 protected:
     ProgramInWeston() { Needs({Weston::kProgram, kXdotool}); }
 
-    void TearDown() override
-    {
-        program_.reset();
-        weston_.reset();
-        ProgramInXServer::TearDown();
-    }
-
     // weston (with its XWayland for an X client), then the program in it.
     //
     // A Wayland client's standard error is kept apart, for SDL complains
@@ -48,7 +41,7 @@ protected:
     {
         const bool wayland = client == WestonClient::Wayland;
         ASSERT_NO_FATAL_FAILURE(StartServer());
-        weston_ = std::make_unique<Weston>(server_->Display(), !wayland);
+        weston_ = StartOnServer<Weston>(!wayland);
         ASSERT_TRUE(weston_->Ready()) << "weston did not start:\n" << weston_->Output();
         // weston draws its pointer onto its screen: out of the way, on its panel.
         ASSERT_TRUE(MoveWestonPointer(Weston::kWidth / 2, 1));
@@ -60,7 +53,7 @@ protected:
             run.environment = weston_->WaylandEnvironment();
             run.environment.push_back({"DISPLAY", "", true});
             run.environment.push_back({"SDL_VIDEODRIVER", "wayland"});
-            if (*CORVELLASYNE_SANITIZER_PRELOAD != '\0')
+            if (!SanitizerPreload().empty())
                 run.environment.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
         } else {
             // SDL's own choice of driver, with only weston's X display in reach.
@@ -86,7 +79,8 @@ protected:
         return RunXdotool(arguments);
     }
 
-    std::unique_ptr<Weston> weston_;
+    // The fixture's (StartOnServer).
+    Weston *weston_ = nullptr;
 
 private:
     // Moves the pointer to (x, y) on weston's screen.

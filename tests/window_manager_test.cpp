@@ -2,17 +2,16 @@
 // The window manager decides: the program under real window managers that
 // start after it, stall, keep its window on another workspace or minimised
 // by the user's rule, or size it themselves.
-// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
-#include "support/program_in_x_server.h"
+// program_under_window_manager.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_under_window_manager.h"
 
-#include "support/desktop.h"
+#include "support/case_name.h"
 #include "support/temporary_path.h"
 #include "support/wait_until.h"
 
 #include <X11/Xutil.h>
 #include <signal.h>
 
-#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -20,97 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-// A run that does not wait for the window (the window manager may keep it
-// hidden, or come later), with its standard error apart: Xlib's message
-// goes there if an X error ends it.
-RunOptions WithoutWaitingForTheWindow()
-{
-    RunOptions run;
-    run.streams.errors = ChildErrors::OwnFile;
-    run.waitForWindow = false;
-    return run;
-}
-
-// The program under one window manager, started by the test before or
-// after the program.
-class ProgramUnderWindowManager : public ProgramInXServer
-{
-protected:
-    explicit ProgramUnderWindowManager(std::initializer_list<WindowManagerKind> managers)
-    {
-        for (const WindowManagerKind manager : managers)
-            Needs({WindowManager::ProgramOf(manager)});
-        Needs({kWmctrl});
-    }
-
-    void TearDown() override
-    {
-        program_.reset();
-        // A window manager the test stopped is let go on, so that it can end.
-        if (windowManager_ != nullptr && windowManager_->Pid() > 0)
-            kill(windowManager_->Pid(), SIGCONT);
-        windowManager_.reset();
-        ProgramInXServer::TearDown();
-    }
-
-    void StartWindowManager(WindowManagerKind manager, WindowRule rule = WindowRule::NoRule)
-    {
-        // SDL names the window's WM_CLASS after the program's file.
-        const RuledWindow ruled{kWindowTitle,
-                                std::filesystem::path(ProgramUnderTest()).filename().string()};
-        windowManager_ = std::make_unique<WindowManager>(server_->Display(), manager, rule, ruled);
-        ASSERT_TRUE(windowManager_->Ready())
-            << WindowManager::NameOf(manager) << " did not start:\n"
-            << windowManager_->Output();
-    }
-
-    // What a failure message says of the program and the window manager.
-    std::string State()
-    {
-        std::ostringstream state;
-        state << "the program " << (program_->Running() ? "runs" : "has ended");
-        if (!program_->Running())
-            state << " with status " << program_->ExitStatus() << ", signal "
-                  << program_->TerminatingSignal();
-        state << "; it printed:\n"
-              << program_->Output() << "on standard error:\n"
-              << program_->Errors() << "the window manager said:\n"
-              << windowManager_->Output();
-        return state.str();
-    }
-
-    // Until the window manager has taken the program's window (WM_STATE), in window_.
-    void WaitForManagedWindow()
-    {
-        const Waited taken = WaitUntil(
-            [&] {
-                window_ = x_->FindManagedWindow(kWindowTitle);
-                return window_ != None || !program_->Running();
-            },
-            kWindowDeadline, "the window manager to take the window");
-        ASSERT_TRUE(taken) << taken << "; " << State();
-        ASSERT_NE(window_, static_cast<Window>(None))
-            << "the window manager never took the window; " << State();
-    }
-
-    // The shown window, framed, with the finished picture pixel for pixel;
-    // then the close ends the program with status 0.
-    void ExpectFramedPictureAndCleanClose(const std::string &what)
-    {
-        ASSERT_TRUE(WaitForWindow()) << what << " the window was never shown; " << State();
-        const Waited framed = WaitUntil([&] { return x_->InFrame(window_); }, kWindowDeadline,
-                                        "the window manager to frame the window");
-        EXPECT_TRUE(framed) << what
-                            << " the window manager left the window without a frame: " << framed;
-        ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture()) << what;
-        ASSERT_TRUE(RunTool("wmctrl", {"-c", kWindowTitle})) << what;
-        ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(what + " after the close request:"));
-        EXPECT_EQ(program_->Errors(), "") << what << " on standard error";
-    }
-
-    std::unique_ptr<WindowManager> windowManager_;
-};
 
 // A window manager that starts just after the program, as at a login that
 // starts both: it may find the program's window mapped already, or take its
@@ -127,6 +35,12 @@ void PrintTo(const LateStart &start, std::ostream *out)
     *out << WindowManager::NameOf(start.manager) << " after " << start.afterMs << " ms";
 }
 
+std::string CaseNameOf(const LateStart &start)
+{
+    return std::string(WindowManager::NameOf(start.manager)) + "After" +
+           std::to_string(start.afterMs) + "ms";
+}
+
 class LateWindowManager : public ProgramUnderWindowManager,
                           public ::testing::WithParamInterface<LateStart>
 {
@@ -140,8 +54,7 @@ TEST_P(LateWindowManager, ShowsTheWindowFramedAndExactAndCloses)
     ASSERT_NO_FATAL_FAILURE(StartServer());
     for (int run = 0; run < start.runs; ++run) {
         const std::string what = "run " + std::to_string(run + 1) + ":";
-        program_.reset();
-        windowManager_.reset();
+        StopProgramAndDesktop();
         ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
         std::this_thread::sleep_for(milliseconds(start.afterMs));
         ASSERT_NO_FATAL_FAILURE(StartWindowManager(start.manager));
@@ -167,10 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         LateStart{WindowManagerKind::Openbox, 50, 3}, LateStart{WindowManagerKind::Openbox, 60, 3},
         LateStart{WindowManagerKind::Openbox, 80, 3},
         LateStart{WindowManagerKind::Openbox, 300, 1}),
-    [](const ::testing::TestParamInfo<LateStart> &info) {
-        return std::string(WindowManager::NameOf(info.param.manager)) + "After" +
-               std::to_string(info.param.afterMs) + "ms";
-    });
+    CaseName());
 
 // What the program has presented so far, as the preloaded SDL interposer counts it.
 class PresentCount
@@ -180,10 +90,9 @@ public:
     PresentCount(const PresentCount &) = delete;
     PresentCount &operator=(const PresentCount &) = delete;
 
-    // A run of the program with the interposer counting its presents.
-    RunOptions Run() const
+    // `run` with the interposer counting the program's presents.
+    RunOptions Counting(RunOptions run) const
     {
-        RunOptions run = WithoutWaitingForTheWindow();
         run.preload = CORVELLASYNE_SDL_INTERPOSER;
         run.environment = {{"CORVELLASYNE_PRESENTS", file_.Path()}};
         return run;
@@ -215,6 +124,12 @@ void PrintTo(const HidingRule &rule, std::ostream *out)
          << (rule.rule == WindowRule::Minimised ? " minimised" : " on the second workspace");
 }
 
+// Named after its window manager alone: each table holds one rule.
+std::string CaseNameOf(const HidingRule &rule)
+{
+    return WindowManager::NameOf(rule.manager);
+}
+
 class HiddenByRule : public ProgramUnderWindowManager,
                      public ::testing::WithParamInterface<HidingRule>
 {
@@ -227,7 +142,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartServer());
         ASSERT_NO_FATAL_FAILURE(StartWindowManager(GetParam().manager, GetParam().rule));
-        ASSERT_NO_FATAL_FAILURE(Start(presents_.Run()));
+        ASSERT_NO_FATAL_FAILURE(Start(presents_.Counting(WithoutWaitingForTheWindow())));
         ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
     }
 
@@ -256,12 +171,6 @@ protected:
     PresentCount presents_;
 };
 
-// A rule's case is named after its window manager alone: each table holds one rule.
-std::string NameOfTheWindowManager(const ::testing::TestParamInfo<HidingRule> &info)
-{
-    return WindowManager::NameOf(info.param.manager);
-}
-
 using WorkspaceRule = HiddenByRule;
 
 // The window opens on the second workspace: the program's set-up goes on
@@ -288,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     WindowManagers, WorkspaceRule,
     ::testing::Values(HidingRule{WindowManagerKind::Openbox, WindowRule::OnSecondWorkspace},
                       HidingRule{WindowManagerKind::I3, WindowRule::OnSecondWorkspace}),
-    NameOfTheWindowManager);
+    CaseName());
 
 using MinimiseRule = HiddenByRule;
 
@@ -316,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
     WindowManagers, MinimiseRule,
     ::testing::Values(HidingRule{WindowManagerKind::Openbox, WindowRule::Minimised},
                       HidingRule{WindowManagerKind::Icewm, WindowRule::Minimised}),
-    NameOfTheWindowManager);
+    CaseName());
 
 // A window manager that stalls (stopped, as a debugger or an overloaded
 // machine stops it) from just after the program's start, for 25 s: slow

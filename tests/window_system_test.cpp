@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 namespace {
@@ -31,7 +32,65 @@ int ThreadsOfThisProcess()
     return threads;
 }
 
-// Not the fixture's StartServer: its X session installs an error handler
+// SDL's X11 driver in the test's own process, with a hidden window on the
+// server: a client of the test's own, ended before the server goes.
+class SdlOnServer
+{
+public:
+    explicit SdlOnServer(const std::string &display);
+    ~SdlOnServer();
+    SdlOnServer(const SdlOnServer &) = delete;
+    SdlOnServer &operator=(const SdlOnServer &) = delete;
+
+    // What failed on the way to the window; empty once it is there.
+    const std::string &Failure() const { return failure_; }
+    SDL_Window *Window() const { return window_; }
+    // SDL's own connection to the server, and the window there.
+    Display *XDisplay() const { return display_; }
+    ::Window XWindow() const { return xWindow_; }
+
+private:
+    std::string failure_;
+    SDL_Window *window_ = nullptr;
+    Display *display_ = nullptr;
+    ::Window xWindow_ = None;
+};
+
+SdlOnServer::SdlOnServer(const std::string &display)
+{
+    setenv("DISPLAY", display.c_str(), 1);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        failure_ = std::string("SDL_Init: ") + SDL_GetError();
+        return;
+    }
+    window_ = SDL_CreateWindow("window system", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr) {
+        failure_ = std::string("SDL_CreateWindow: ") + SDL_GetError();
+        return;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE) {
+        failure_ = std::string("SDL_GetWindowWMInfo: ") + SDL_GetError();
+        return;
+    }
+    if (info.subsystem != SDL_SYSWM_X11) {
+        failure_ = "SDL's window is not an X11 window";
+        return;
+    }
+    display_ = info.info.x11.display;
+    xWindow_ = info.info.x11.window;
+}
+
+SdlOnServer::~SdlOnServer()
+{
+    if (window_ != nullptr)
+        SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+// Not the fixture's StartServer: its X connection installs an error handler
 // that takes every X error, and these tests need Xlib's own behind the
 // program's.
 class WindowSystemShow : public ProgramInXServer
@@ -45,27 +104,19 @@ protected:
         alarm(kHangSeconds);
         server_ = std::make_unique<XvfbServer>();
         ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", server_->Display().c_str(), 1);
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        sdlWindow_ = SDL_CreateWindow("window system", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(sdlWindow_, nullptr) << SDL_GetError();
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        ASSERT_EQ(SDL_GetWindowWMInfo(sdlWindow_, &info), SDL_TRUE) << SDL_GetError();
-        ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
-        sdlDisplay_ = info.info.x11.display;
-        xWindow_ = info.info.x11.window;
+        const SdlOnServer *sdl = StartOnServer<SdlOnServer>();
+        ASSERT_EQ(sdl->Failure(), "");
+        sdlWindow_ = sdl->Window();
+        sdlDisplay_ = sdl->XDisplay();
+        xWindow_ = sdl->XWindow();
     }
     void TearDown() override
     {
-        if (sdlWindow_ != nullptr)
-            SDL_DestroyWindow(sdlWindow_);
-        SDL_Quit();
         ProgramInXServer::TearDown();
         alarm(0);
     }
 
+    // SdlOnServer's, the fixture's (StartOnServer).
     SDL_Window *sdlWindow_ = nullptr;
     Display *sdlDisplay_ = nullptr;
     Window xWindow_ = None;

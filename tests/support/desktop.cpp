@@ -288,7 +288,7 @@ MapDroppingWindowManager::MapDroppingWindowManager(const std::string &display, i
     if (display_ == nullptr)
         return;
     // Only one client can take the map requests: if the screen had a window
-    // manager already, this one is not ready (XSession records the error).
+    // manager already, this one is not ready (XConnection records the error).
     XSelectInput(display_, DefaultRootWindow(display_), SubstructureRedirectMask);
     XSync(display_, False);
     XWindowAttributes root{};

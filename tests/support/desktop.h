@@ -9,7 +9,7 @@
 #include "support/capture.h"
 #include "support/process.h"
 #include "support/temporary_path.h"
-#include "support/xsession.h"
+#include "support/x_connection.h"
 
 #include <atomic>
 #include <chrono>

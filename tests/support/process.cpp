@@ -145,6 +145,9 @@ void ChildProcess::Stop()
     if (pid_ <= 0 || Reap(false))
         return;
     kill(pid_, SIGTERM);
+    // A child the test stopped (a stalled window manager) sees the request
+    // only once it goes on.
+    kill(pid_, SIGCONT);
     if (!WaitForExit(kStopDeadline)) {
         kill(pid_, SIGKILL);
         Reap(true);

@@ -88,7 +88,8 @@ public:
     // All it wrote to standard error, with ChildErrors::OwnFile.
     std::string Errors() const;
     pid_t Pid() const { return pid_; }
-    // Asks the child to end (SIGTERM), and kills it if it has not within a few seconds.
+    // Asks the child to end (SIGTERM, and SIGCONT if it was stopped), and
+    // kills it if it has not within a few seconds.
     void Stop();
 
 private:

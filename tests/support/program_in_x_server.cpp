@@ -4,11 +4,9 @@
 #include "support/colour.h"
 #include "support/known_pixels.h"
 #include "support/picture_on_screen.h"
-#include "support/preload.h"
 #include "support/wait_until.h"
 
 #include <algorithm>
-#include <sstream>
 #include <thread>
 
 void ProgramInXServer::SetUp()
@@ -30,17 +28,25 @@ void ProgramInXServer::Needs(std::initializer_list<PackagedProgram> programs)
 
 void ProgramInXServer::TearDown()
 {
-    // The program first, then our connection, then the server they share.
-    program_.reset();
+    // The program first, then the desktop it ran on, then our connection,
+    // then the server they all share.
+    StopProgramAndDesktop();
     x_.reset();
     server_.reset();
+}
+
+void ProgramInXServer::StopProgramAndDesktop()
+{
+    program_.reset();
+    while (!onServer_.empty())
+        onServer_.pop_back();
 }
 
 void ProgramInXServer::StartServer(const std::vector<std::string> &serverArguments)
 {
     server_ = std::make_unique<XvfbServer>(serverArguments);
     ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
-    x_ = std::make_unique<XSession>(server_->Display());
+    x_ = std::make_unique<XConnection>(server_->Display());
     ASSERT_TRUE(x_->Connected()) << "cannot reach Xvfb at " << server_->Display();
 }
 
@@ -51,29 +57,7 @@ void ProgramInXServer::Start(const RunOptions &run)
     }
     program_.reset();
     window_ = None;
-    std::vector<std::string> command = run.wrapper;
-    command.push_back(run.program.empty() ? ProgramUnderTest() : run.program);
-    command.insert(command.end(), run.arguments.begin(), run.arguments.end());
-    // No shader cache: a package build's HOME may be unwritable or point
-    // nowhere (sbuild's does), and Mesa would say so on standard error,
-    // which the tests hold empty; nor may a build write into HOME at all.
-    std::vector<EnvironmentChange> environment = {{"DISPLAY", server_->Display()},
-                                                  {"SDL_VIDEODRIVER", "", true},
-                                                  {"MESA_SHADER_CACHE_DISABLE", "true"}};
-    // A sanitized build: its runtime first and the OpenGL driver kept
-    // loaded (see tests/CMakeLists.txt, which lists them with spaces
-    // between), then the test's own library.
-    std::vector<std::string> libraries;
-    std::istringstream sanitizerPreload(CORVELLASYNE_SANITIZER_PRELOAD);
-    for (std::string library; sanitizerPreload >> library;)
-        libraries.push_back(library);
-    libraries.push_back(run.preload);
-    const std::vector<EnvironmentChange> preload = PreloadEnvironment(libraries);
-    environment.insert(environment.end(), preload.begin(), preload.end());
-    environment.insert(environment.end(), run.environment.begin(), run.environment.end());
-    program_ = std::make_unique<ChildProcess>(
-        command.front(), std::vector<std::string>(command.begin() + 1, command.end()), environment,
-        run.streams);
+    program_ = StartProgram(server_->Display(), run);
     if (run.waitForWindow) {
         ASSERT_TRUE(WaitForWindow()) << "no 640 x 480 window titled Corvellasyne";
     }
@@ -83,6 +67,13 @@ RunOptions ProgramInXServer::ErrorsApart()
 {
     RunOptions run;
     run.streams.errors = ChildErrors::OwnFile;
+    return run;
+}
+
+RunOptions ProgramInXServer::WithoutWaitingForTheWindow()
+{
+    RunOptions run = ErrorsApart();
+    run.waitForWindow = false;
     return run;
 }
 

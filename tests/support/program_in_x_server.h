@@ -15,12 +15,14 @@
 //       ExpectCleanExit("after the close request:");
 //   }
 //
-// Start(run) takes what else a run needs in RunOptions: arguments, a
-// wrapper (valgrind), more environment, a preloaded library, where standard
-// error goes, and whether to wait for the window. Called again once a run
+// Start(run) starts it as StartProgram does (start_program.h), with what
+// else a run needs in RunOptions: arguments, a wrapper (valgrind), more
+// environment, a preloaded library, where standard error goes, and whether
+// to wait for the window. Called again once a run
 // is over, it starts the next in the same server. A test that puts
 // something between the server and the program (a window manager) calls
-// StartServer() first. A fixture whose tests need more programs than Xvfb
+// StartServer() first, then StartOnServer() for each part of that desktop.
+// A fixture whose tests need more programs than Xvfb
 // names them with Needs() in its constructor: where one is not installed,
 // its tests are skipped.
 #ifndef CORVELLASYNE_TESTS_PROGRAM_IN_X_SERVER_H
@@ -36,8 +38,9 @@
 #include "support/program_passes.h"
 #include "support/program_under_test.h"
 #include "support/program_window.h"
+#include "support/start_program.h"
 #include "support/watch.h"
-#include "support/xsession.h"
+#include "support/x_connection.h"
 #include "support/xvfb_server.h"
 
 #include <chrono>
@@ -45,27 +48,9 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
-
-// What a run of the program is started with besides the display.
-struct RunOptions {
-    // After the program's name.
-    std::vector<std::string> arguments;
-    // A command the program runs under (valgrind and its options).
-    std::vector<std::string> wrapper;
-    // More variables, after (and so over) the fixture's own.
-    std::vector<EnvironmentChange> environment;
-    // A library preloaded ahead of the program (the SDL interposer).
-    std::string preload;
-    // Where its standard error goes, and other standard streams.
-    ChildOptions streams;
-    // The program's path, if not ProgramUnderTest()'s: a copy of it that
-    // another user can reach.
-    std::string program;
-    // Start() returns once the window is found, in window_; without it, at
-    // once, for a run that may end before it has a window.
-    bool waitForWindow = true;
-};
 
 class ProgramInXServer : public ::testing::Test
 {
@@ -88,8 +73,24 @@ protected:
     // A run whose standard error goes to a file of its own (Errors()), for
     // a test that holds it empty.
     static RunOptions ErrorsApart();
+    // The same without waiting for the window (the window manager may keep
+    // it hidden, or come later); Xlib's message goes to Errors() if an X
+    // error ends the program.
+    static RunOptions WithoutWaitingForTheWindow();
     // Xvfb and the test's connection to it, alone; `serverArguments` go to Xvfb.
     void StartServer(const std::vector<std::string> &serverArguments = {});
+    // Starts a part of the desktop the program runs on (a window manager, a
+    // compositor, weston, sway) or another client of the test's own on the
+    // server: a `Part` made with the server's display and `arguments`, or
+    // with `arguments` alone where it needs no X server (sway). It is the
+    // fixture's until StopProgramAndDesktop(); the pointer is good until
+    // then.
+    template <typename Part, typename... Arguments> Part *StartOnServer(Arguments &&...arguments);
+    // Ends the program, then what StartOnServer started, the latest first.
+    // TearDown does so before it ends the test's connection and the server;
+    // a test that runs the program on several desktops in turn calls it
+    // between them.
+    void StopProgramAndDesktop();
     // Waits until the program's window is shown, and keeps it in window_;
     // false at once if the program has ended.
     bool WaitForWindow(std::chrono::milliseconds deadline = kWindowDeadline);
@@ -146,7 +147,7 @@ protected:
     void ExpectFailureExit(const std::string &what = "");
 
     std::unique_ptr<XvfbServer> server_;
-    std::unique_ptr<XSession> x_;
+    std::unique_ptr<XConnection> x_;
     std::unique_ptr<ChildProcess> program_;
     Window window_ = None;
 
@@ -155,7 +156,21 @@ private:
     void ExpectExit(int status, const std::string &what);
 
     std::vector<PackagedProgram> needed_ = {XvfbServer::kProgram};
+    // What StartOnServer started, in that order.
+    std::vector<std::shared_ptr<void>> onServer_;
 };
+
+template <typename Part, typename... Arguments>
+Part *ProgramInXServer::StartOnServer(Arguments &&...arguments)
+{
+    std::shared_ptr<Part> part;
+    if constexpr (std::is_constructible_v<Part, const std::string &, Arguments...>)
+        part = std::make_shared<Part>(server_->Display(), std::forward<Arguments>(arguments)...);
+    else
+        part = std::make_shared<Part>(std::forward<Arguments>(arguments)...);
+    onServer_.push_back(part);
+    return part.get();
+}
 
 template <typename Accept>
 bool ProgramInXServer::WaitForFrame(std::chrono::milliseconds deadline,

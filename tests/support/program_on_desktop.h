@@ -4,29 +4,25 @@
 #ifndef CORVELLASYNE_TESTS_PROGRAM_ON_DESKTOP_H
 #define CORVELLASYNE_TESTS_PROGRAM_ON_DESKTOP_H
 
-// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
-#include "support/program_in_x_server.h"
+// program_under_window_manager.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_under_window_manager.h"
 
 #include "support/desktop.h"
-
-#include <memory>
 
 // The desktops the program runs on here: openbox alone, or with picom
 // composing the screen.
 enum class Desktop { Openbox, OpenboxWithPicom };
 
-class ProgramOnDesktop : public ProgramInXServer
+class ProgramOnDesktop : public ProgramUnderWindowManager
 {
 protected:
     ProgramOnDesktop();
 
-    void TearDown() override;
-
     // The desktop the program starts on, and the program on it, with its window framed.
     void StartOnDesktop(Desktop desktop = Desktop::Openbox);
 
-    std::unique_ptr<WindowManager> windowManager_;
-    std::unique_ptr<Compositor> compositor_;
+    // With picom, the fixture's (StartOnServer); otherwise null.
+    Compositor *compositor_ = nullptr;
 };
 
 #endif

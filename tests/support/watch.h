@@ -7,7 +7,7 @@
 #include "support/deadlines.h"
 #include "support/process.h"
 #include "support/wait_until.h"
-#include "support/xsession.h"
+#include "support/x_connection.h"
 
 #include <chrono>
 #include <thread>
@@ -18,7 +18,7 @@
 // with the program, so a failed capture looks it up again, a short look
 // later rather than at once; `window` follows the one found.
 template <typename Running, typename Accept>
-bool WatchWindowWhile(XSession &x, Running running, Window &window,
+bool WatchWindowWhile(XConnection &x, Running running, Window &window,
                       std::chrono::milliseconds deadline, std::chrono::milliseconds pause,
                       Capture &frame, Accept accept)
 {
@@ -41,7 +41,7 @@ bool WatchWindowWhile(XSession &x, Running running, Window &window,
 
 // The same while the program the test started runs.
 template <typename Accept>
-bool WatchWindow(XSession &x, ChildProcess &program, Window &window,
+bool WatchWindow(XConnection &x, ChildProcess &program, Window &window,
                  std::chrono::milliseconds deadline, std::chrono::milliseconds pause,
                  Capture &frame, Accept accept)
 {

@@ -9,13 +9,15 @@
 #include "support/frame_progress.h"
 #include "support/process.h"
 #include "support/program_passes.h"
+#include "support/start_program.h"
 #include "support/watch.h"
-#include "support/xsession.h"
+#include "support/x_connection.h"
 #include "support/xvfb_server.h"
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -47,14 +49,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    XSession x(server.Display());
-    ChildProcess program(CORVELLASYNE_BINARY, {}, {{"DISPLAY", server.Display()}});
+    XConnection x(server.Display());
+    const std::unique_ptr<ChildProcess> program = StartProgram(server.Display());
     Window window = None;
 
     std::set<int> written;
     bool writeFailed = false;
     Capture frame;
-    WatchWindow(x, program, window, kPictureDeadline, kNoPause, frame, [&](const Capture &shown) {
+    WatchWindow(x, *program, window, kPictureDeadline, kNoPause, frame, [&](const Capture &shown) {
         const int passes = PassesShown(shown);
         if (passes <= 0 || !written.insert(passes).second)
             return false;
@@ -69,7 +71,7 @@ int main(int argc, char **argv)
     if (writeFailed)
         return 1;
     x.SendDeleteWindow(window);
-    program.WaitForExit(kExitDeadline);
+    program->WaitForExit(kExitDeadline);
     std::printf("%zu frames written to %s\n", written.size(), folder.c_str());
     return written.count(kPassCount) == 1 ? 0 : 1;
 }

@@ -22,7 +22,7 @@
 #include "support/process.h"
 #include "support/wait_until.h"
 #include "support/watch.h"
-#include "support/xsession.h"
+#include "support/x_connection.h"
 
 #include <signal.h>
 #include <sys/types.h>
@@ -74,7 +74,7 @@ bool WaitForEnd(pid_t pid)
     return static_cast<bool>(ended);
 }
 
-bool CheckFinished(XSession &x, pid_t pid, const std::vector<std::string> &close,
+bool CheckFinished(XConnection &x, pid_t pid, const std::vector<std::string> &close,
                    const std::string &display)
 {
     Window window = None;
@@ -122,7 +122,7 @@ bool CheckFinished(XSession &x, pid_t pid, const std::vector<std::string> &close
     return RunCloseCommand(close, display) && WaitForEnd(pid);
 }
 
-bool CheckRefining(XSession &x, pid_t pid, const std::vector<std::string> &close,
+bool CheckRefining(XConnection &x, pid_t pid, const std::vector<std::string> &close,
                    const std::string &display)
 {
     Window window = None;
@@ -182,7 +182,7 @@ int main(int argc, char **argv)
     }
     const auto pid = static_cast<pid_t>(number);
     const std::vector<std::string> close(arguments.begin() + 3, arguments.end());
-    XSession x(display);
+    XConnection x(display);
     if (!x.Connected()) {
         std::fprintf(stderr, "cannot open display %s\n", display.c_str());
         return 1;

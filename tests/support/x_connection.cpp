@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "support/xsession.h"
+#include "support/x_connection.h"
 
 #include "support/program_window.h"
 #include "support/wait_until.h"
@@ -24,19 +24,19 @@ int RecordError(Display * /*display*/, XErrorEvent * /*error*/)
 
 }  // namespace
 
-XSession::XSession(const std::string &display)
+XConnection::XConnection(const std::string &display)
 {
     XSetErrorHandler(RecordError);
     display_ = XOpenDisplay(display.c_str());
 }
 
-XSession::~XSession()
+XConnection::~XConnection()
 {
     if (display_ != nullptr)
         XCloseDisplay(display_);
 }
 
-bool XSession::HasTitle(Window window, const std::string &title)
+bool XConnection::HasTitle(Window window, const std::string &title)
 {
     bool found = false;
     Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
@@ -62,7 +62,7 @@ bool XSession::HasTitle(Window window, const std::string &title)
     return found;
 }
 
-bool XSession::QueryTree(Window window, Window &parent, std::vector<Window> &children)
+bool XConnection::QueryTree(Window window, Window &parent, std::vector<Window> &children)
 {
     Window root = None;
     Window *list = nullptr;
@@ -75,7 +75,7 @@ bool XSession::QueryTree(Window window, Window &parent, std::vector<Window> &chi
     return true;
 }
 
-Window XSession::Search(Window parent, const std::function<bool(Window)> &matches)
+Window XConnection::Search(Window parent, const std::function<bool(Window)> &matches)
 {
     Window parentOfParent = None;
     std::vector<Window> children;
@@ -89,7 +89,7 @@ Window XSession::Search(Window parent, const std::function<bool(Window)> &matche
     return None;
 }
 
-Window XSession::FindWindow(const std::string &title, int width, int height)
+Window XConnection::FindWindow(const std::string &title, int width, int height)
 {
     XSync(display_, False);
     Window window = Search(DefaultRootWindow(display_), [&](Window child) {
@@ -102,12 +102,12 @@ Window XSession::FindWindow(const std::string &title, int width, int height)
     return window;
 }
 
-Window XSession::FindProgramWindow()
+Window XConnection::FindProgramWindow()
 {
     return FindWindow(kWindowTitle, kWindowWidth, kWindowHeight);
 }
 
-Window XSession::FindManagedWindow(const std::string &title)
+Window XConnection::FindManagedWindow(const std::string &title)
 {
     XSync(display_, False);
     Window window = Search(DefaultRootWindow(display_), [&](Window child) {
@@ -117,7 +117,7 @@ Window XSession::FindManagedWindow(const std::string &title)
     return window;
 }
 
-std::vector<unsigned long> XSession::Items(Window window, const char *property, long most)
+std::vector<unsigned long> XConnection::Items(Window window, const char *property, long most)
 {
     Atom type = None;
     int format = 0;
@@ -137,7 +137,7 @@ std::vector<unsigned long> XSession::Items(Window window, const char *property, 
     return items;
 }
 
-bool XSession::FirstItem(Window window, const char *property, unsigned long &item)
+bool XConnection::FirstItem(Window window, const char *property, unsigned long &item)
 {
     const std::vector<unsigned long> items = Items(window, property, 1);
     if (items.size() != 1)
@@ -146,34 +146,34 @@ bool XSession::FirstItem(Window window, const char *property, unsigned long &ite
     return true;
 }
 
-long XSession::WindowManagerState(Window window)
+long XConnection::WindowManagerState(Window window)
 {
     unsigned long state = 0;
     return FirstItem(window, "WM_STATE", state) ? static_cast<long>(state) : -1;
 }
 
-long XSession::Cardinal(Window window, const char *property)
+long XConnection::Cardinal(Window window, const char *property)
 {
     unsigned long value = 0;
     return FirstItem(window, property, value) ? static_cast<long>(value) : -1;
 }
 
-std::vector<unsigned long> XSession::Cardinals(Window window, const char *property)
+std::vector<unsigned long> XConnection::Cardinals(Window window, const char *property)
 {
     // More than any property the tests read: a 256 x 256 icon and its size.
     constexpr long kMost = 1L << 20;
     return Items(window, property, kMost);
 }
 
-bool XSession::Viewable(Window window)
+bool XConnection::Viewable(Window window)
 {
     XWindowAttributes attributes;
     return XGetWindowAttributes(display_, window, &attributes) != 0 &&
            attributes.map_state == IsViewable;
 }
 
-Window XSession::WaitForProgramWindow(std::chrono::milliseconds deadline,
-                                      const std::function<bool()> &worthWaiting)
+Window XConnection::WaitForProgramWindow(std::chrono::milliseconds deadline,
+                                         const std::function<bool()> &worthWaiting)
 {
     constexpr auto kSettle = std::chrono::milliseconds(100);
     using Clock = std::chrono::steady_clock;
@@ -197,7 +197,7 @@ Window XSession::WaitForProgramWindow(std::chrono::milliseconds deadline,
     return settled && !gaveUp ? window : None;
 }
 
-bool XSession::Grab(Window window, Capture &capture)
+bool XConnection::Grab(Window window, Capture &capture)
 {
     XSync(display_, False);
     const int errorsBefore = errorsSeen;
@@ -229,19 +229,19 @@ bool XSession::Grab(Window window, Capture &capture)
     return true;
 }
 
-bool XSession::GrabScreen(Capture &capture)
+bool XConnection::GrabScreen(Capture &capture)
 {
     return Grab(DefaultRootWindow(display_), capture);
 }
 
-bool XSession::InFrame(Window window)
+bool XConnection::InFrame(Window window)
 {
     Window parent = None;
     std::vector<Window> children;
     return QueryTree(window, parent, children) && parent != DefaultRootWindow(display_);
 }
 
-bool XSession::HasFocus(Window window)
+bool XConnection::HasFocus(Window window)
 {
     Window focus = None;
     int revert = 0;
@@ -249,7 +249,7 @@ bool XSession::HasFocus(Window window)
     return focus == window;
 }
 
-void XSession::SendDeleteWindow(Window window)
+void XConnection::SendDeleteWindow(Window window)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -262,13 +262,13 @@ void XSession::SendDeleteWindow(Window window)
     XSync(display_, False);
 }
 
-void XSession::MovePointer(Window window, int x, int y)
+void XConnection::MovePointer(Window window, int x, int y)
 {
     XWarpPointer(display_, None, window, 0, 0, 0, 0, x, y);
     XSync(display_, False);
 }
 
-Window XSession::MapCoveringWindow(int x, int y, int width, int height)
+Window XConnection::MapCoveringWindow(int x, int y, int width, int height)
 {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
@@ -282,7 +282,7 @@ Window XSession::MapCoveringWindow(int x, int y, int width, int height)
     return window;
 }
 
-void XSession::DestroyWindow(Window window)
+void XConnection::DestroyWindow(Window window)
 {
     XDestroyWindow(display_, window);
     XSync(display_, False);

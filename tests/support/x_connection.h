@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The test's own X client: it finds the program's window and looks at it
-// and talks to it the way a desktop does. The tests, the tools and the
+// The test's own client connection to the X server: it finds the program's
+// window and looks at it and talks to it the way a desktop does. The tests, the tools and the
 // benchmark find the program's window here and nowhere else.
-#ifndef CORVELLASYNE_TESTS_XSESSION_H
-#define CORVELLASYNE_TESTS_XSESSION_H
+#ifndef CORVELLASYNE_TESTS_X_CONNECTION_H
+#define CORVELLASYNE_TESTS_X_CONNECTION_H
 
 #include <X11/Xlib.h>
 
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-class XSession
+class XConnection
 {
 public:
-    explicit XSession(const std::string &display);
-    ~XSession();
-    XSession(const XSession &) = delete;
-    XSession &operator=(const XSession &) = delete;
+    explicit XConnection(const std::string &display);
+    ~XConnection();
+    XConnection(const XConnection &) = delete;
+    XConnection &operator=(const XConnection &) = delete;
 
     bool Connected() const { return display_ != nullptr; }
 
