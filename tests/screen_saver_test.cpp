@@ -9,7 +9,6 @@
 
 #include "support/case_name.h"
 #include "support/desktop.h"
-#include "support/picture_on_screen.h"
 #include "support/wait_until.h"
 
 #include <cstdlib>
@@ -145,22 +144,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Start(run));
     }
 
-    // Until sway's screen shows the finished picture pixel for pixel.
-    bool WaitForPictureInSway()
-    {
-        Capture shown;
-        int x = 0;
-        int y = 0;
-        bool found = false;
-        WaitUntil(
-            [&] {
-                found = sway_->GrabScreen(shown) && FindFinishedPicture(shown, x, y);
-                return found || !program_->Running();
-            },
-            kPictureDeadline, "the finished picture on sway's screen", kPacedLook);
-        return found;
-    }
-
     // The fixture's (StartOnServer).
     Sway *sway_ = nullptr;
 };
@@ -180,7 +163,8 @@ TEST_P(WaylandIdleInhibitor, HeldOnlyAsTheUserSays)
     // A skip is no fatal failure: it ends the test here.
     if (IsSkipped())
         return;
-    ASSERT_TRUE(WaitForPictureInSway())
+    ASSERT_TRUE(WaitForPictureOn([this](Capture &shown) { return sway_->GrabScreen(shown); },
+                                 "sway's screen", kPictureDeadline))
         << "sway never showed the finished picture, pixel for pixel";
 
     // The program's is the only window: what the tree says of idleness is

@@ -146,16 +146,24 @@ bool ProgramInXServer::WaitForPictureRestored(Capture &last)
 
 bool ProgramInXServer::WaitForPictureOnScreen(std::chrono::seconds deadline, int *x, int *y)
 {
+    return WaitForPictureOn([this](Capture &shown) { return x_->GrabScreen(shown); }, "the screen",
+                            deadline, x, y);
+}
+
+bool ProgramInXServer::WaitForPictureOn(const std::function<bool(Capture &)> &grab,
+                                        const std::string &screen, std::chrono::seconds deadline,
+                                        int *x, int *y)
+{
     Capture shown;
     int left = 0;
     int top = 0;
     bool found = false;
     WaitUntil(
         [&] {
-            found = x_->GrabScreen(shown) && FindFinishedPicture(shown, left, top);
+            found = grab(shown) && FindFinishedPicture(shown, left, top);
             return found || !program_->Running();
         },
-        deadline, "the finished picture on the screen", kPacedLook);
+        deadline, "the finished picture on " + screen, kPacedLook);
     if (found && x != nullptr)
         *x = left;
     if (found && y != nullptr)

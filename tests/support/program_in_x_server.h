@@ -126,6 +126,10 @@ protected:
     // on it pixel for pixel, as a compositor or weston composed it; its
     // top-left corner goes to (x, y) if asked.
     bool WaitForPictureOnScreen(std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr);
+    // The same on another screen, which `grab` reads (sway's); `screen`
+    // names it in a failure.
+    bool WaitForPictureOn(const std::function<bool(Capture &)> &grab, const std::string &screen,
+                          std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr);
 
     // Runs an X tool (wmctrl, xdotool) on the server to its end, as a
     // user's scripts and taskbars do; false, with a failure saying what it
