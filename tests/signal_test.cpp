@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The ends of a run other than the close button: SIGTERM and SIGINT, which
 // the program's own handlers turn into the same close request (SDL's are
-// off) unless it was started with them ignored, also when it was started
-// with them blocked, and the X server going away.
+// off), also when it was started with them blocked, and which stay ignored
+// when it was started with them ignored; and the X server going away.
 #include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
@@ -18,6 +18,11 @@ struct Moment {
     const char *name;
     int signal;
     bool waiting;  // after the refinement; otherwise in the middle of it
+    // Started with SIGINT and SIGTERM blocked, as a service manager or a job
+    // runner may hand on its mask: the close signals are the program's all
+    // the same, or a service's stop or a logout would wait, the signal
+    // pending, for a SIGKILL.
+    bool blockedAtStart = false;
 };
 
 void PrintTo(const Moment &moment, std::ostream *out)
@@ -51,7 +56,12 @@ using Signal = RunEnds;
 TEST_P(Signal, EndsTheRunWithStatusZeroAndNoOutput)
 {
     const Moment &moment = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
+    RunOptions run = ErrorsApart();
+    if (moment.blockedAtStart) {
+        // coreutils' env blocks them, then becomes the program.
+        run.wrapper = {"env", "--block-signal=INT,TERM"};
+    }
+    ASSERT_NO_FATAL_FAILURE(Start(run));
     const int passes = ReachMoment(moment.waiting);
     ASSERT_FALSE(HasFailure());
 
@@ -64,12 +74,13 @@ TEST_P(Signal, EndsTheRunWithStatusZeroAndNoOutput)
     EXPECT_EQ(program_->Errors(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, Signal,
-                         ::testing::Values(Moment{"TermRefining", SIGTERM, false},
-                                           Moment{"IntRefining", SIGINT, false},
-                                           Moment{"TermWaiting", SIGTERM, true},
-                                           Moment{"IntWaiting", SIGINT, true}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Program, Signal,
+    ::testing::Values(Moment{"TermRefining", SIGTERM, false}, Moment{"IntRefining", SIGINT, false},
+                      Moment{"TermWaiting", SIGTERM, true}, Moment{"IntWaiting", SIGINT, true},
+                      Moment{"IntRefiningBlockedAtStart", SIGINT, false, true},
+                      Moment{"TermWaitingBlockedAtStart", SIGTERM, true, true}),
+    CaseName());
 
 using IgnoredSignal = RunEnds;
 
@@ -102,32 +113,6 @@ TEST_P(IgnoredSignal, LeavesTheProgramRunningUntilTheClose)
 
 INSTANTIATE_TEST_SUITE_P(Program, IgnoredSignal,
                          ::testing::Values(Moment{"IntWaiting", SIGINT, true},
-                                           Moment{"TermWaiting", SIGTERM, true}),
-                         CaseName());
-
-using BlockedSignal = RunEnds;
-
-// Started with the signals blocked, as a service manager or a job runner
-// may hand on its mask: the close signals are the program's all the same,
-// or a service's stop or a logout would wait, the signal pending, for a
-// SIGKILL.
-TEST_P(BlockedSignal, StillEndsTheRunWithStatusZero)
-{
-    const Moment &moment = GetParam();
-    RunOptions run = ErrorsApart();
-    // coreutils' env blocks them, then becomes the program.
-    run.wrapper = {"env", "--block-signal=INT,TERM"};
-    ASSERT_NO_FATAL_FAILURE(Start(run));
-    ReachMoment(moment.waiting);
-    ASSERT_FALSE(HasFailure());
-
-    ASSERT_EQ(kill(program_->Pid(), moment.signal), 0);
-    ExpectCleanExit(std::string("after ") + moment.name + ":");
-    EXPECT_EQ(program_->Errors(), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Program, BlockedSignal,
-                         ::testing::Values(Moment{"IntRefining", SIGINT, false},
                                            Moment{"TermWaiting", SIGTERM, true}),
                          CaseName());
 
