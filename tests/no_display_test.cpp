@@ -146,14 +146,17 @@ INSTANTIATE_TEST_SUITE_P(Session, NoUsableDisplay,
 using DriverThatShowsNothing = ProgramInXServer;
 
 // SDL's offscreen driver, named: the program runs in it as asked, the
-// refinement and the wait, until it is told to end.
+// refinement and the wait, until it is told to end. Its leaks are not
+// counted: offscreen draws through Mesa's EGL, which SDL unloads first.
 TEST_F(DriverThatShowsNothing, RunsWhenNamedUntilSigterm)
 {
     // Longer than the 64 passes take.
     constexpr std::chrono::seconds kRunning(5);
     RunOptions run = ErrorsApart();
     run.waitForWindow = false;
-    run.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", "", true}};
+    run.environment = LeaksNotCounted();
+    run.environment.push_back({"SDL_VIDEODRIVER", "offscreen"});
+    run.environment.push_back({"DISPLAY", "", true});
     ASSERT_NO_FATAL_FAILURE(Start(run));
     std::this_thread::sleep_for(kRunning);
     ASSERT_TRUE(program_->Running())

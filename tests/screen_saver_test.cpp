@@ -133,12 +133,10 @@ protected:
         ASSERT_FALSE(run.program.empty()) << "cannot copy the program where sway's user reaches it";
         run.environment = sway_->WaylandEnvironment();
         run.environment.push_back({"DISPLAY", "", true});
-        // A sanitized build's leak suppressions are in the source tree, which
-        // sway's user may not reach (a tree under /root), and LeakSanitizer
-        // ends the program when it cannot read them. That build counts the
-        // program's leaks in every X11 run.
-        if (!sway_->AsItsUser().empty() && std::getenv("LSAN_OPTIONS") != nullptr)
-            run.environment.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
+        // sway's user may not reach the suppressions (a tree under /root),
+        // and LeakSanitizer ends the program when it cannot read them.
+        const std::vector<EnvironmentChange> leaks = LeaksNotCounted();
+        run.environment.insert(run.environment.end(), leaks.begin(), leaks.end());
         run.environment.insert(run.environment.end(), GetParam().environment.begin(),
                                GetParam().environment.end());
         ASSERT_NO_FATAL_FAILURE(Start(run));

@@ -53,8 +53,8 @@ protected:
             run.environment = weston_->WaylandEnvironment();
             run.environment.push_back({"DISPLAY", "", true});
             run.environment.push_back({"SDL_VIDEODRIVER", "wayland"});
-            if (!SanitizerPreload().empty())
-                run.environment.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
+            const std::vector<EnvironmentChange> leaks = LeaksNotCounted();
+            run.environment.insert(run.environment.end(), leaks.begin(), leaks.end());
         } else {
             // SDL's own choice of driver, with only weston's X display in reach.
             run.environment = {{"DISPLAY", weston_->XwaylandDisplay()},

@@ -34,6 +34,13 @@ std::unique_ptr<ChildProcess> StartProgram(const std::string &display, const Run
     return std::make_unique<ChildProcess>(command, arguments, environment, run.streams);
 }
 
+std::vector<EnvironmentChange> LeaksNotCounted()
+{
+    if (SanitizerPreload().empty())
+        return {};
+    return {{"LSAN_OPTIONS", "detect_leaks=0"}};
+}
+
 std::string SanitizerPreload()
 {
     return CORVELLASYNE_SANITIZER_PRELOAD;

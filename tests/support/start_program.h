@@ -38,6 +38,15 @@ struct RunOptions {
 std::unique_ptr<ChildProcess> StartProgram(const std::string &display,
                                            const RunOptions &run = RunOptions());
 
+// For a run whose leaks are not the program's to count: in a sanitized
+// build, LeakSanitizer told not to count them; nothing in other builds. Such
+// a run loads libraries that it unloads before the count (Mesa's EGL for
+// SDL's offscreen driver, libdecor's title bar on Wayland), whose leaks then
+// come from an unknown module no suppression can name; or it runs as a user
+// who cannot read the suppressions in the source tree (sway's). The same
+// build counts the program's own leaks in every run on X11.
+std::vector<EnvironmentChange> LeaksNotCounted();
+
 // What a sanitized build preloads into every program it starts (its
 // runtime, the OpenGL driver: tests/CMakeLists.txt says why); empty in
 // other builds.
