@@ -38,16 +38,23 @@ fi
 base=$(cache_folder "debian13-minbase")
 debs=$(cache_folder "debian13-debs")
 make_system() {
-    # debootstrap's own downloads stay with the ones apt makes later.
-    mkdir -p "$debs"
-    local log=$1.log
-    if ! as_root debootstrap --variant=minbase --cache-dir="$debs" "$suite" "$1/root" "$archive" \
-        >"$log" 2>&1; then
+    # debootstrap breaks on a folder whose path has a space (it ends with a
+    # system without its C library), as the cache's may: it works in a
+    # folder of its own under /tmp, moved to the cache when done.
+    local log=$1.log work
+    work=$(mktemp -d /tmp/corvellasyne-debootstrap.XXXXXX)
+    if ! as_root debootstrap --variant=minbase "$suite" "$work/root" "$archive" >"$log" 2>&1; then
         tail -n 20 "$log" >&2
+        rm -rf --one-file-system "$work"
         echo "FAIL: debootstrap of Debian 13 from $archive (all of its output: $log)" >&2
         return 1
     fi
+    mv "$work/root" "$1/root"
+    rmdir "$work"
     rm -f "$log"
+    # What it fetched goes with what apt fetches later.
+    mkdir -p "$debs"
+    find "$1/root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec mv -t "$debs" {} +
 }
 fill_cache "a minimal Debian 13 system" "$base" make_system
 
