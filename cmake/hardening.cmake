@@ -6,7 +6,7 @@
 # program.
 #
 # Hardening, as Debian builds its packages: a stack protector, glibc's
-# fortified functions, stack-clash and control-flow protection, a
+# fortified functions, stack-clash and control-flow (branch) protection, a
 # position-independent executable, and relocations made read-only after an
 # immediate binding. Each only where this compiler and linker take it, and
 # only for ELF platforms (Windows and macOS have their own defaults). Ours go
@@ -28,7 +28,10 @@ if(CORVELLASYNE_HARDENING AND NOT WIN32 AND NOT APPLE AND CORVELLASYNE_OPTIMISED
   endif()
 
   set(hardening_compile "")
-  foreach(flag IN ITEMS -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  # -fcf-protection is x86's control-flow protection, -mbranch-protection
+  # AArch64's; a compiler for another machine refuses the other's.
+  foreach(flag IN ITEMS -fstack-protector-strong -fstack-clash-protection -fcf-protection
+                        -mbranch-protection=standard)
     string(MAKE_C_IDENTIFIER "CORVELLASYNE_CXX_HAS${flag}" has_flag)
     check_cxx_compiler_flag(${flag} ${has_flag})
     if(${has_flag})

@@ -228,6 +228,14 @@ elif installed hardening-check devscripts; then
             fi
         fi
     fi
+    # Branch protection (-mbranch-protection) is AArch64's: hardening-check
+    # asks for it on every machine where it knows of it (Debian 13's), and
+    # on AArch64 the program must have it.
+    if hardening-check --help 2>&1 | grep -q -- --nobranchprotection &&
+        ! grep -q 'Machine: *AArch64' <<<"$(readelf -h "$program")"; then
+        echo "note: branch protection is AArch64's, and this program is not for AArch64: not required of it"
+        options+=(--nobranchprotection)
+    fi
     # printf is the one call of the program's that glibc checks, and its
     # headers fortify it in C++ only through GCC's __va_arg_pack: with a
     # compiler that lacks it (clang) there is nothing fortified to find.
