@@ -12,9 +12,13 @@
 #                           (default: -DCORVELLASYNE_WERROR=ON)
 #   BUILD_DIR=folder        where the run's system goes (build-debian13/)
 #
-# It takes root (for debootstrap, chroot and mount). Only what is committed
-# is tested: the system gets a clone, as CI does.
+# It takes root (for debootstrap, chroot, mount and unshare). Only what is
+# committed is tested: the system gets a clone, as CI does.
 set -euo pipefail
+# In a mount namespace of its own, whose mounts end with it.
+if [ -z "${CORVELLASYNE_OWN_MOUNTS:-}" ]; then
+    CORVELLASYNE_OWN_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"
+fi
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 source scripts/cache.sh
@@ -64,7 +68,10 @@ run=$(cd "$run" && pwd)
 system=$run/root
 
 # What is mounted into the system, innermost last; unmounted on every way
-# out, before anything of it is removed.
+# out, before anything of it is removed. All of it is in a mount namespace
+# of this script's own (below), so that a run that is killed leaves nothing
+# mounted either, and nothing this machine does to the run's folder reaches
+# through into what is mounted there.
 mounted=()
 unmount_all() {
     local i
@@ -73,24 +80,36 @@ unmount_all() {
     done
     mounted=()
 }
-# Left mounted by a run that was killed: found by the kernel's own list.
-unmount_leftovers() {
-    local point
-    while read -r point; do
-        umount --recursive --lazy "$point" 2>/dev/null || true
-    done < <(findmnt --list --noheadings --output TARGET | grep -F -- "$system/" | sort -r)
-}
 trap unmount_all EXIT
-# bind SOURCE TARGET-IN-SYSTEM: whatever is mounted below SOURCE too, and
-# nothing unmounted in the system reaches this machine's own mounts.
-bind() {
-    mkdir -p "$system$2"
-    mount --rbind "$1" "$system$2"
-    mounted+=("$system$2")
-    mount --make-rslave "$system$2"
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+# mount_in TARGET-IN-SYSTEM MOUNT-ARGUMENT...
+mount_in() {
+    local target=$system$1
+    shift
+    mkdir -p "$target"
+    mount "$@" "$target"
+    mounted+=("$target")
+}
+# A /dev of the system's own, not this machine's: what runs inside can
+# remove or replace no device node of the machine's. The nodes a program
+# and its tests open, pseudo-terminals of its own, and shared memory.
+make_dev() {
+    mount_in /dev -t tmpfs -o mode=0755,nosuid dev
+    local node name major minor
+    for node in null:1:3 zero:1:5 full:1:7 random:1:8 urandom:1:9 tty:5:0; do
+        IFS=: read -r name major minor <<<"$node"
+        mknod -m 0666 "$system/dev/$name" c "$major" "$minor"
+    done
+    ln -s /proc/self/fd "$system/dev/fd"
+    ln -s /proc/self/fd/0 "$system/dev/stdin"
+    ln -s /proc/self/fd/1 "$system/dev/stdout"
+    ln -s /proc/self/fd/2 "$system/dev/stderr"
+    mount_in /dev/pts -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts
+    ln -s pts/ptmx "$system/dev/ptmx"
+    mount_in /dev/shm -t tmpfs -o mode=1777,nosuid,nodev shm
 }
 
-unmount_leftovers
 # --one-file-system: were anything still mounted, it would not be followed.
 rm -rf --one-file-system "$system"
 echo "== a fresh copy of the Debian 13 system, in $system"
@@ -102,13 +121,11 @@ printf 'deb %s %s main\ndeb %s %s-updates main\n' "$archive" "$suite" "$archive"
 source_tree=/root/corvellasyne
 git clone --quiet --no-hardlinks "$PWD" "$system$source_tree"
 
-mkdir -p "$system/proc"
-mount -t proc proc "$system/proc"
-mounted+=("$system/proc")
-bind /sys /sys
-bind /dev /dev
+mount_in /proc -t proc proc
+mount_in /sys -t sysfs -o ro sysfs
+make_dev
 mkdir -p "$debs"
-bind "$debs" /var/cache/apt/archives
+mount_in /var/cache/apt/archives --bind "$debs"
 
 # Nothing of this machine's environment but what a login would set.
 inside=(chroot "$system" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8
