@@ -135,3 +135,4 @@ echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$system/etc/apt/apt.
 echo "== Debian $(cat "$system/etc/debian_version"): bash scripts/test.sh ${options[*]}"
 quoted=$(printf ' %q' "${options[@]}")
 "${inside[@]}" bash -c "cd $source_tree && NO_NETWORK=1 bash scripts/test.sh$quoted"
+echo "== Debian 13: passed in $SECONDS s"
