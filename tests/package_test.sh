@@ -231,7 +231,9 @@ elif installed hardening-check devscripts; then
     # Branch protection (-mbranch-protection) is AArch64's: hardening-check
     # asks for it on every machine where it knows of it (Debian 13's), and
     # on AArch64 the program must have it.
-    if hardening-check --help 2>&1 | grep -q -- --nobranchprotection &&
+    # (Its --help ends with a status of its own: read whole, not piped.)
+    hardening_help=$(hardening-check --help 2>&1 || true)
+    if grep -q -- --nobranchprotection <<<"$hardening_help" &&
         ! grep -q 'Machine: *AArch64' <<<"$(readelf -h "$program")"; then
         echo "note: branch protection is AArch64's, and this program is not for AArch64: not required of it"
         options+=(--nobranchprotection)
