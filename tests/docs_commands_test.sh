@@ -101,7 +101,10 @@ done)
 if [ -z "$missing" ]; then
     ok "the autopkgtest example's Depends are installed: $(tr '\n' ' ' <<<"$depends")"
 else
-    fail "the autopkgtest example depends on what is not installed: $(tr '\n' ' ' <<<"$missing")"
+    # Its command would fail for want of them: the test ends as skipped
+    # (status 77) once the rest has passed, and fails where every test must
+    # run (CORVELLASYNE_REQUIRE_ALL_TESTS).
+    echo "skipped: the autopkgtest example's command, whose Depends are not all installed: $(paste -sd ' ' <<<"$missing")"
 fi
 # CMake's default generator writes Makefiles: make must be among them.
 if ! grep -qx make <<<"$depends"; then
@@ -112,6 +115,10 @@ command=$(sed -n '/^Test-Command: /,/^[A-Z][a-z]*: /p' <<<"$example" | sed '$d' 
 command=${command//\/usr\/bin\/corvellasyne/$build\/corvellasyne}
 command=${command//-L \"unit|e2e|failure\"/-L unit}
 command=${command//-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON/-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON -DCORVELLASYNE_UNIT_TESTS_ONLY=ON}
+if [ -n "$missing" ]; then
+    [ $failed -ne 0 ] || exit 77
+    exit $failed
+fi
 mkdir "$work/autopkgtest"
 if (cd "$source_dir" && AUTOPKGTEST_TMP=$work/autopkgtest CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) \
     bash -euo pipefail -c "$command") >"$work/autopkgtest.log" 2>&1; then
