@@ -58,8 +58,8 @@ TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
     run.waitForWindow = false;
     ASSERT_NO_FATAL_FAILURE(Start(run));
     ASSERT_TRUE(WaitForWindow(kSlowStart))
-        << "no 640 x 480 window titled Corvellasyne" << (program_->Running() ? "" : ": valgrind ended")
-        << " (valgrind's log: " << log << ")";
+        << "no 640 x 480 window titled Corvellasyne"
+        << (program_->Running() ? "" : ": valgrind ended") << " (valgrind's log: " << log << ")";
     ASSERT_TRUE(WaitForEverySubGrid(kSlowPicture)) << "the picture was never completed";
     std::this_thread::sleep_for(kLastLook);
 
