@@ -132,6 +132,9 @@ inside=(chroot "$system" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
 # apt keeps what it fetched: the next run's installs come from the cache.
 echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$system/etc/apt/apt.conf.d/01keep-debs"
+# The system is thrown away after the run: dpkg need not wait for each file
+# it unpacks to reach the disk, which halves the installing.
+echo force-unsafe-io >"$system/etc/dpkg/dpkg.cfg.d/01unsafe-io"
 echo "== Debian $(cat "$system/etc/debian_version"): bash scripts/test.sh ${options[*]}"
 quoted=$(printf ' %q' "${options[@]}")
 "${inside[@]}" bash -c "cd $source_tree && NO_NETWORK=1 bash scripts/test.sh$quoted"
