@@ -29,9 +29,13 @@ if(CORVELLASYNE_HARDENING AND NOT WIN32 AND NOT APPLE AND CORVELLASYNE_OPTIMISED
 
   set(hardening_compile "")
   # -fcf-protection is x86's control-flow protection, -mbranch-protection
-  # AArch64's; a compiler for another machine refuses the other's.
-  foreach(flag IN ITEMS -fstack-protector-strong -fstack-clash-protection -fcf-protection
-                        -mbranch-protection=standard)
+  # AArch64's, asked for only there: clang for x86-64 takes it with no more
+  # than a warning that it is unused.
+  set(hardening_flags -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    list(APPEND hardening_flags -mbranch-protection=standard)
+  endif()
+  foreach(flag IN LISTS hardening_flags)
     string(MAKE_C_IDENTIFIER "CORVELLASYNE_CXX_HAS${flag}" has_flag)
     check_cxx_compiler_flag(${flag} ${has_flag})
     if(${has_flag})
