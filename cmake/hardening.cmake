@@ -6,7 +6,7 @@
 # program.
 #
 # Hardening, as Debian builds its packages: a stack protector, glibc's
-# fortified functions, stack-clash and control-flow protection, a
+# fortified functions, stack-clash and control-flow (branch) protection, a
 # position-independent executable, and relocations made read-only after an
 # immediate binding. Each only where this compiler and linker take it, and
 # only for ELF platforms (Windows and macOS have their own defaults). Ours go
@@ -28,7 +28,14 @@ if(CORVELLASYNE_HARDENING AND NOT WIN32 AND NOT APPLE AND CORVELLASYNE_OPTIMISED
   endif()
 
   set(hardening_compile "")
-  foreach(flag IN ITEMS -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  # -fcf-protection is x86's control-flow protection, -mbranch-protection
+  # AArch64's, asked for only there: clang for x86-64 takes it with no more
+  # than a warning that it is unused.
+  set(hardening_flags -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    list(APPEND hardening_flags -mbranch-protection=standard)
+  endif()
+  foreach(flag IN LISTS hardening_flags)
     string(MAKE_C_IDENTIFIER "CORVELLASYNE_CXX_HAS${flag}" has_flag)
     check_cxx_compiler_flag(${flag} ${has_flag})
     if(${has_flag})

@@ -6,7 +6,8 @@
 # project's own), as a user that is not root, without network and without
 # HOME. The tests dh_auto_test runs (those labelled below) must pass, and the
 # package it makes must carry debian/changelog's time.
-# Skipped (status 77), saying why, where debhelper is not installed.
+# Skipped (status 77), saying why, where debhelper or any of the package's
+# build dependencies is not installed.
 #   debian_build_test.sh SOURCE-FOLDER WORK-FOLDER
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
@@ -20,6 +21,33 @@ done
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
+control=$work/control
+# The package's own build dependencies, as a maintainer declares them (and
+# build-essential, which dpkg-buildpackage demands of every package): where
+# one is missing, dpkg-buildpackage would stop at once, and the test is
+# skipped, naming them. A machine meant to run every test fails it instead
+# (CORVELLASYNE_REQUIRE_ALL_TESTS).
+cat >"$control" <<'EOF'
+Source: corvellasyne
+Section: graphics
+Priority: optional
+Maintainer: A Packager <packager@example.org>
+Build-Depends: debhelper-compat (= 13), cmake, libsdl2-dev, libx11-dev, libgtest-dev, libbenchmark-dev,
+ xvfb, libgl1-mesa-dri, dpkg-dev, file
+Standards-Version: 4.6.2
+Rules-Requires-Root: no
+
+Package: corvellasyne
+Architecture: any
+Depends: ${shlibs:Depends}, ${misc:Depends}
+Description: Mandelbrot set refined in 64 ordered-dither passes
+ A test package of the release tarball.
+EOF
+if ! said=$(dpkg-checkbuilddeps "$control" 2>&1); then
+    unmet=$(sed -n 's/^dpkg-checkbuilddeps: error: //p' <<<"$said" | head -n 1)
+    echo "skipped: not every build dependency of the Debian-style build is installed (dpkg-checkbuilddeps: ${unmet:-$(head -n 1 <<<"$said")})"
+    exit 77
+fi
 log=$work/build.log
 # As root the build runs as nobody, who may not reach the work folder (a
 # build folder under /root, which is 0700): the tarball and its tree then
@@ -48,22 +76,7 @@ corvellasyne ($version) unstable; urgency=medium
 
  -- A Packager <packager@example.org>  $date
 EOF
-cat >"$tree/debian/control" <<'EOF'
-Source: corvellasyne
-Section: graphics
-Priority: optional
-Maintainer: A Packager <packager@example.org>
-Build-Depends: debhelper-compat (= 13), cmake, libsdl2-dev, libx11-dev, libgtest-dev, libbenchmark-dev,
- xvfb, libgl1-mesa-dri, dpkg-dev, file
-Standards-Version: 4.6.2
-Rules-Requires-Root: no
-
-Package: corvellasyne
-Architecture: any
-Depends: ${shlibs:Depends}, ${misc:Depends}
-Description: Mandelbrot set refined in 64 ordered-dither passes
- A test package of the release tarball.
-EOF
+cp "$control" "$tree/debian/control"
 # The tests that read what a builder's environment changes (times, owners,
 # folders): the packages (the Debian package, the release tarball again, its
 # own tests) and the staged install; not this test again, nor the docs'

@@ -94,7 +94,10 @@ not_installed=$(missing_packages "${depends_list[@]}")
 if [ -z "$not_installed" ]; then
     pass "the autopkgtest example's Depends are installed: $(tr '\n' ' ' <<<"$depends")"
 else
-    fail "the autopkgtest example depends on what is not installed: $(tr '\n' ' ' <<<"$not_installed")"
+    # Its command would fail for want of them: the test ends as skipped
+    # (status 77) once the rest has passed, and fails where every test must
+    # run (CORVELLASYNE_REQUIRE_ALL_TESTS).
+    echo "skipped: the autopkgtest example's command, whose Depends are not all installed: $(paste -sd ' ' <<<"$not_installed")"
 fi
 # CMake's default generator writes Makefiles: make must be among them.
 if ! grep -qx make <<<"$depends"; then
@@ -107,6 +110,10 @@ program=$(printf '%q' "$build/corvellasyne")
 command=${command//\/usr\/bin\/corvellasyne/"$program"}
 command=${command//-L \"unit|e2e|failure\"/-L unit}
 command=${command//-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON/-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON -DCORVELLASYNE_UNIT_TESTS_ONLY=ON}
+if [ -n "$not_installed" ]; then
+    [ "$failures" -ne 0 ] || exit 77
+    finish_checks "docs command"
+fi
 mkdir "$work/autopkgtest"
 if (cd "$source_dir" && AUTOPKGTEST_TMP=$work/autopkgtest CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) \
     bash -euo pipefail -c "$command") >"$work/autopkgtest.log" 2>&1; then

@@ -27,7 +27,11 @@ protected:
 
 TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
 {
-    // Under valgrind every pass is many times slower.
+    // Under valgrind everything is many times slower: the start (valgrind
+    // reads the debugging information of every library SDL and Mesa load)
+    // took over a minute on a loaded two-core machine, and every pass. These
+    // wait for as long as that may take; they measure nothing.
+    constexpr std::chrono::seconds kSlowStart(600);
     constexpr std::chrono::seconds kSlowPicture(900);
     constexpr int kErrorStatus = 99;
     // The last pass is shown before the refinement's last look at the
@@ -51,7 +55,11 @@ TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
                    "--keep-debuginfo=yes",
                    std::string("--suppressions=") + CORVELLASYNE_VALGRIND_SUPPRESSIONS,
                    "--log-file=" + log};
+    run.waitForWindow = false;
     ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_TRUE(WaitForWindow(kSlowStart))
+        << "no 640 x 480 window titled Corvellasyne"
+        << (program_->Running() ? "" : ": valgrind ended") << " (valgrind's log: " << log << ")";
     ASSERT_TRUE(WaitForEverySubGrid(kSlowPicture)) << "the picture was never completed";
     std::this_thread::sleep_for(kLastLook);
 

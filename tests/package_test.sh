@@ -153,11 +153,25 @@ check "the AppStream metadata launches the desktop entry" \
     '<launchable type="desktop-id">corvellasyne.desktop</launchable>' "$(cat "$root/$metainfo")"
 check "the AppStream metadata provides the program" "<binary>corvellasyne</binary>" \
     "$(cat "$root/$metainfo")"
+# AppStream 1.0 asks for a <developer> with an id and a name in place of the
+# old <developer_name>, which it calls deprecated; AppStream before 1.0 (0.16
+# on Debian 12) does not know the element yet and says so in one remark,
+# which is the only one let through there. The element is checked here for
+# both.
+check "the AppStream metadata names its developer, with an id" \
+    '<developer id="[^"]*[^" ]">' "$(cat "$root/$metainfo")"
+check "the AppStream metadata's developer has a name" \
+    '^ *<name>[^<]*[^< ]</name>' "$(sed -n '/<developer /,/<\/developer>/p' "$root/$metainfo")"
 if installed appstreamcli appstream; then
     said=$(appstreamcli validate --no-net --pedantic "$root/$metainfo" 2>&1) ||
         { fail "appstreamcli validate"; }
     echo "$said"
-    if grep -q '^[EWIP]: ' <<<"$said"; then
+    remarks=$(grep '^[EWIP]: ' <<<"$said" || true)
+    appstream_version=$(appstreamcli --version | sed -n 's/^AppStream version: *//p')
+    if [ -n "$appstream_version" ] && dpkg --compare-versions "$appstream_version" lt 1.0; then
+        remarks=$(grep -v '^I: [^ ]*:[0-9]*: unknown-tag developer$' <<<"$remarks" || true)
+    fi
+    if [ -n "$remarks" ]; then
         fail "appstreamcli validate has remarks"
     else
         echo "ok: appstreamcli validate"
@@ -210,6 +224,16 @@ elif installed hardening-check devscripts; then
                 fail "the program's main does not start with endbr64 (no -fcf-protection)"
             fi
         fi
+    fi
+    # Branch protection (-mbranch-protection) is AArch64's: hardening-check
+    # asks for it on every machine where it knows of it (Debian 13's), and
+    # on AArch64 the program must have it.
+    # (Its --help ends with a status of its own: read whole, not piped.)
+    hardening_help=$(hardening-check --help 2>&1 || true)
+    if grep -q -- --nobranchprotection <<<"$hardening_help" &&
+        ! grep -q 'Machine: *AArch64' <<<"$(readelf -h "$program")"; then
+        echo "note: branch protection is AArch64's, and this program is not for AArch64: not required of it"
+        options+=(--nobranchprotection)
     fi
     # printf is the one call of the program's that glibc checks, and its
     # headers fortify it in C++ only through GCC's __va_arg_pack: with a
