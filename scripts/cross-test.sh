@@ -131,7 +131,7 @@ sysroot_for() {
         grep -vxE 'libelogind[0-9]+')
     # The packages' file names carry their versions: the folder's key.
     local files
-    mapfile -t files < <(apt-get "${apt[@]}" download --print-uris libsdl2-dev libx11-dev \
+    mapfile -t files < <(apt-get "${apt[@]}" download --print-uris libsdl2-dev libx11-dev libwayland-dev \
         x11proto-dev "${packages[@]}" |
         awk '{print $2}' | sort)
     local key

@@ -65,11 +65,12 @@ need_packages() {
     echo " done in $((SECONDS - start)) s"
 }
 
-# Building the program: a compiler, CMake, SDL2, Xlib (which SDL's X11
-# driver is built on; the program uses it to show its window), and Mesa's
+# Building the program: a compiler, CMake, SDL2, Xlib and libwayland-client
+# (which SDL's X11 and Wayland drivers are built on; the program uses them
+# to show its window and to read the session), and Mesa's
 # OpenGL drivers, which give SDL its accelerated renderer on a machine
 # without a GPU.
-BUILD_PACKAGES=(cmake make g++ libsdl2-dev libx11-dev libgl1-mesa-dri)
+BUILD_PACKAGES=(cmake make g++ libsdl2-dev libx11-dev libwayland-dev libgl1-mesa-dri)
 
 # Testing it as well: GoogleTest, Google Benchmark (built with the tests),
 # Xvfb, the X server the window tests start for themselves, valgrind for the

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "csdl.h"
 
-// Where SDL has its X11 driver: there the window system's own headers are
-// what SDL's window-system information brings in (elsewhere, such as
-// Windows, they would rename the methods below).
-#if defined(SDL_VIDEO_DRIVER_X11)
+#include "session.h"
+#include "window_system.h"
+
+// Where SDL has its X11 or Wayland driver: there the window system's own
+// headers are what SDL's window-system information brings in (elsewhere,
+// such as Windows, they would rename the methods below).
+#if defined(SDL_VIDEO_DRIVER_X11) || defined(SDL_VIDEO_DRIVER_WAYLAND)
 #include <SDL_syswm.h>
 #endif
 
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -43,16 +47,20 @@ bool ShowsNothing(const char *driver)
     return false;
 }
 
-// The drivers of this SDL that show a window, in SDL's own order, as
-// SDL_VIDEODRIVER lists them: "x11,wayland,KMSDRM" on Debian.
+// The drivers of this SDL that show a window, as SDL_VIDEODRIVER lists
+// them, in the order the session asks for (session.h): "x11,wayland,KMSDRM"
+// in an X session on Debian 12, "wayland,x11,KMSDRM" in a Wayland one.
 std::string OnScreenVideoDrivers()
 {
-    std::string drivers;
+    std::vector<std::string> onScreen;
     const int count = SDL_GetNumVideoDrivers();
     for (int i = 0; i < count; ++i) {
         const char *driver = SDL_GetVideoDriver(i);
-        if (driver == nullptr || ShowsNothing(driver))
-            continue;
+        if (driver != nullptr && !ShowsNothing(driver))
+            onScreen.emplace_back(driver);
+    }
+    std::string drivers;
+    for (const std::string &driver : session.OrderVideoDrivers(onScreen)) {
         if (!drivers.empty())
             drivers += ',';
         drivers += driver;
@@ -174,7 +182,7 @@ void CSDL::ShowWindow(SDL_Window *window)
     SDL_ShowWindow(window);
 }
 
-#if defined(SDL_VIDEO_DRIVER_X11)
+#if defined(SDL_VIDEO_DRIVER_X11) || defined(SDL_VIDEO_DRIVER_WAYLAND)
 SDL_bool CSDL::GetWindowWMInfo(SDL_Window *window, SDL_SysWMinfo *info)
 {
     return SDL_GetWindowWMInfo(window, info);
@@ -219,7 +227,18 @@ void CSDL::Delay(Uint32 ms)
 
 int CSDL::PollEvent(SDL_Event *event)
 {
-    return SDL_PollEvent(event);
+    const int taken = SDL_PollEvent(event);
+    // SDL says that the Wayland compositor has gone with a close request,
+    // as if the user had closed the window: the run would end with status
+    // 0, a failure reported as success.
+    if (taken == 1 && event->type == SDL_QUIT) {
+        const std::string lost = windowSystem.LostConnection();
+        if (!lost.empty()) {
+            static_cast<void>(SDL_SetError("%s", lost.c_str()));
+            Error("CSDL::PollEvent");
+        }
+    }
+    return taken;
 }
 
 int CSDL::PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 minType,
@@ -256,6 +275,16 @@ SDL_Surface *CSDL::LoadBMP_RW(SDL_RWops *src, int freesrc)
 void CSDL::SetWindowIcon(SDL_Window *window, SDL_Surface *icon)
 {
     SDL_SetWindowIcon(window, icon);
+}
+
+void CSDL::SetWindowMinimumSize(SDL_Window *window, int min_w, int min_h)
+{
+    SDL_SetWindowMinimumSize(window, min_w, min_h);
+}
+
+void CSDL::SetWindowMaximumSize(SDL_Window *window, int max_w, int max_h)
+{
+    SDL_SetWindowMaximumSize(window, max_w, max_h);
 }
 
 void CSDL::FreeSurface(SDL_Surface *surface)

@@ -11,7 +11,7 @@
 #include <SDL.h>
 
 // Declared in SDL_syswm.h, which brings in the window system's own headers.
-#if defined(SDL_VIDEO_DRIVER_X11)
+#if defined(SDL_VIDEO_DRIVER_X11) || defined(SDL_VIDEO_DRIVER_WAYLAND)
 struct SDL_SysWMinfo;
 #endif
 
@@ -39,14 +39,18 @@ public:
     void Delay(Uint32 ms);
     void SetEventFilter(SDL_EventFilter filter, void *userdata);
     void SetWindowIcon(SDL_Window *window, SDL_Surface *icon);
+    void SetWindowMinimumSize(SDL_Window *window, int min_w, int min_h);
+    void SetWindowMaximumSize(SDL_Window *window, int max_w, int max_h);
     void FreeSurface(SDL_Surface *surface);
 
     // Unchecked, each result read by its caller:
-#if defined(SDL_VIDEO_DRIVER_X11)
+#if defined(SDL_VIDEO_DRIVER_X11) || defined(SDL_VIDEO_DRIVER_WAYLAND)
     // whether SDL knows the window's window system;
     SDL_bool GetWindowWMInfo(SDL_Window *window, SDL_SysWMinfo *info);
 #endif
-    // 1 with an event taken, 0 with the queue empty;
+    // 1 with an event taken, 0 with the queue empty; a close request that
+    // is SDL's word for a lost connection to the window system is checked,
+    // and fails as "CSDL::PollEvent";
     int PollEvent(SDL_Event *event);
     // how many events were taken, or -1 where SDL could not lock its queue:
     // the caller stops at anything but one;

@@ -55,7 +55,7 @@ void CScreen::Init(const char *title, int width, int height)
 #endif
     // After the renderer, which may have made the window anew.
     SetIcon(window);
-    windowSystem.Show(window);
+    windowSystem.Show(window, width, height);
 }
 
 void CScreen::CreateBuffer()

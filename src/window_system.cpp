@@ -3,11 +3,31 @@
 
 #include "csdl.h"
 
+#include <string>
+
+// Where the program was built with the window system's library as well as
+// SDL with its driver for it.
+#if defined(CORVELLASYNE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#define CORVELLASYNE_ON_X11 1
+#endif
+#if defined(CORVELLASYNE_WAYLAND) && defined(SDL_VIDEO_DRIVER_WAYLAND)
+#define CORVELLASYNE_ON_WAYLAND 1
+#endif
+
+#if defined(CORVELLASYNE_ON_X11) || defined(CORVELLASYNE_ON_WAYLAND)
+// SDL's window-system information; on X11 it brings in Xlib's types.
+#include <SDL_syswm.h>
+#endif
+
+#if defined(CORVELLASYNE_ON_WAYLAND)
+#include <wayland-client.h>
+
+#include <cstring>
+#endif
+
 CWindowSystem windowSystem;
 
-#if defined(CORVELLASYNE_X11) && defined(SDL_VIDEO_DRIVER_X11)
-// SDL's window-system information brings in Xlib's types.
-#include <SDL_syswm.h>
+#if defined(CORVELLASYNE_ON_X11)
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
@@ -169,16 +189,9 @@ extern "C" int LetTheLateFocusPass(Display *display, XErrorEvent *error)
     return errorsBefore(display, error);
 }
 
-}  // namespace
-
-void CWindowSystem::Show(SDL_Window *window)
+// Shows an X window, watching it while SDL waits for it to be mapped.
+void ShowOnX(SDL_Window *window, const SDL_SysWMinfo &info)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (sdl.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        sdl.ShowWindow(window);
-        return;
-    }
     Display *display = info.info.x11.display;
     if (errorsBefore == nullptr)
         errorsBefore = XSetErrorHandler(LetTheLateFocusPass);
@@ -190,9 +203,53 @@ void CWindowSystem::Show(SDL_Window *window)
     }
     showRequests.last = NextRequest(display);
 }
-#else
-void CWindowSystem::Show(SDL_Window *window)
-{
-    sdl.ShowWindow(window);
-}
+
+}  // namespace
 #endif
+
+void CWindowSystem::Show(SDL_Window *window, int width, int height)
+{
+    window_ = window;
+#if defined(CORVELLASYNE_ON_X11) || defined(CORVELLASYNE_ON_WAYLAND)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const bool known = sdl.GetWindowWMInfo(window, &info) == SDL_TRUE;
+#endif
+#if defined(CORVELLASYNE_ON_X11)
+    if (known && info.subsystem == SDL_SYSWM_X11) {
+        ShowOnX(window, info);
+        return;
+    }
+#endif
+    sdl.ShowWindow(window);
+#if defined(CORVELLASYNE_ON_WAYLAND)
+    if (known && info.subsystem == SDL_SYSWM_WAYLAND) {
+        // Once shown, when the window has its toplevel: before, SDL keeps
+        // the sizes and sends them nowhere. A compositor that gives the
+        // window a size of its own all the same has the picture stretched
+        // over it, as an X window manager does.
+        sdl.SetWindowMinimumSize(window, width, height);
+        sdl.SetWindowMaximumSize(window, width, height);
+        return;
+    }
+#endif
+    static_cast<void>(width);
+    static_cast<void>(height);
+}
+
+std::string CWindowSystem::LostConnection()
+{
+#if defined(CORVELLASYNE_ON_WAYLAND)
+    // Asked anew each time: SDL may have connected again meanwhile.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window_ == nullptr || sdl.GetWindowWMInfo(window_, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_WAYLAND || info.info.wl.display == nullptr)
+        return std::string();
+    const int error = wl_display_get_error(info.info.wl.display);
+    if (error != 0)
+        return std::string("Lost the connection to the Wayland compositor (") +
+               std::strerror(error) + ")";
+#endif
+    return std::string();
+}

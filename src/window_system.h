@@ -17,19 +17,36 @@
 //    the user goes to the window;
 //  - however long the window manager takes, it waits: slow is not failed.
 //
-// Elsewhere (Windows, the browser, Wayland) showing is SDL's plain show.
+// On Wayland the window is shown as SDL shows it, and then its fixed size
+// is told to the compositor as the size hints tell an X window manager
+// (SDL2 leaves it out there): a tiling compositor then floats it at its
+// size instead of stretching it over the screen. And a Wayland compositor
+// that has gone reaches the program as SDL's close request (SDL has no
+// other way to say it): `LostConnection` tells the two apart. An X server
+// that has gone ends the program in Xlib, with Xlib's message.
+//
+// Elsewhere (Windows, the browser) showing is SDL's plain show.
 #ifndef CORVELLASYNE_WINDOW_SYSTEM_H
 #define CORVELLASYNE_WINDOW_SYSTEM_H
 
 #include <SDL.h>
 
+#include <string>
+
 class CWindowSystem
 {
 public:
-    // Shows `window` and returns once the window system has it: mapped, or
-    // taken by a window manager that keeps it unmapped. Called once, from
-    // the thread that initialised SDL.
-    void Show(SDL_Window *window);
+    // Shows `window`, of `width` x `height` for good, and returns once the
+    // window system has it: mapped, or taken by a window manager that keeps
+    // it unmapped. Called once, from the thread that initialised SDL.
+    void Show(SDL_Window *window, int width, int height);
+    // After SDL's close request: what was lost, if the request was SDL's
+    // word for a connection to the window system that has gone; empty if
+    // it is the user's.
+    std::string LostConnection();
+
+private:
+    SDL_Window *window_ = nullptr;
 };
 
 extern CWindowSystem windowSystem;

@@ -32,7 +32,7 @@ Source: corvellasyne
 Section: graphics
 Priority: optional
 Maintainer: A Packager <packager@example.org>
-Build-Depends: debhelper-compat (= 13), cmake, libsdl2-dev, libx11-dev, libgtest-dev, libbenchmark-dev,
+Build-Depends: debhelper-compat (= 13), cmake, libsdl2-dev, libx11-dev, libwayland-dev, libgtest-dev, libbenchmark-dev,
  xvfb, libgl1-mesa-dri, dpkg-dev, file
 Standards-Version: 4.6.2
 Rules-Requires-Root: no

@@ -56,6 +56,9 @@ private:
     ::Window xWindow_ = None;
 };
 
+// The test window's width and height.
+constexpr int kSide = 64;
+
 SdlOnServer::SdlOnServer(const std::string &display)
 {
     setenv("DISPLAY", display.c_str(), 1);
@@ -64,7 +67,7 @@ SdlOnServer::SdlOnServer(const std::string &display)
         failure_ = std::string("SDL_Init: ") + SDL_GetError();
         return;
     }
-    window_ = SDL_CreateWindow("window system", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow("window system", 0, 0, kSide, kSide, SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         failure_ = std::string("SDL_CreateWindow: ") + SDL_GetError();
         return;
@@ -138,7 +141,7 @@ TEST_F(WindowSystemShow, LeavesNoThreadAndNoRequestBehind)
     ASSERT_NE(timer, 0) << SDL_GetError();
     const int threadsBefore = ThreadsOfThisProcess();
 
-    windowSystem.Show(sdlWindow_);
+    windowSystem.Show(sdlWindow_, kSide, kSide);
     EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore) << "a thread outlived Show";
 
     Display *own = XOpenDisplay(server_->Display().c_str());
@@ -165,7 +168,7 @@ TEST_F(WindowSystemShow, AnotherXErrorStillEndsTheProgram)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            windowSystem.Show(sdlWindow_);
+            windowSystem.Show(sdlWindow_, kSide, kSide);
             // The focus on a window that is not shown: BadMatch.
             const Window unmapped = XCreateSimpleWindow(sdlDisplay_, DefaultRootWindow(sdlDisplay_),
                                                         0, 0, 10, 10, 0, 0, 0);

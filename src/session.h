@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// Which window system the desktop session is served by, as the session
+// itself tells: the program's window goes where the session's own windows
+// go.
+//
+// SDL2 tries its X11 driver before its Wayland one, and SDL3 (sdl2-compat)
+// the other way round, whatever the session: in a Wayland session with
+// XWayland the window would be an X window on SDL2, and in an X session
+// SDL3 would first knock at Wayland, whose library then complains on
+// standard error wherever XDG_RUNTIME_DIR is unset (sudo, su, a container
+// given the X socket). So the program puts them in the session's order:
+//  - Wayland first where a compositor answers on the session's socket
+//    (WAYLAND_DISPLAY) and a window of its gets a frame with a close
+//    button: the compositor draws one (server-side decorations), or
+//    libdecor, with which SDL draws one, has a plugin to draw it with. A
+//    compositor without either (weston with no libdecor plugin) would show
+//    a window that cannot be closed: XWayland's windows are framed there,
+//    so X11 comes first;
+//  - X11 first everywhere else, a dead Wayland socket included;
+//  - Wayland not at all where no Wayland socket can be named (neither
+//    WAYLAND_DISPLAY as a full path, nor XDG_RUNTIME_DIR to find it in):
+//    trying it would only make libwayland complain.
+// The user's SDL_VIDEODRIVER comes before all of this (csdl.cpp).
+#ifndef CORVELLASYNE_SESSION_H
+#define CORVELLASYNE_SESSION_H
+
+#include <string>
+#include <vector>
+
+class CSession
+{
+public:
+    // `drivers`, SDL's video drivers that show a window in SDL's own order,
+    // in the order this session asks for, without those it cannot serve.
+    std::vector<std::string> OrderVideoDrivers(const std::vector<std::string> &drivers);
+
+private:
+    // A Wayland compositor answers on the session's socket, and its windows
+    // get a frame.
+    bool WaylandFramesWindows();
+    // A Wayland socket can be named at all.
+    bool WaylandReachable();
+};
+
+extern CSession session;
+
+#endif
