@@ -225,7 +225,7 @@ report_packages() {
     local changes
     changes=$(changed_packages "$passed_packages" "$packages")
     if [ -z "$changes" ]; then
-        echo "== no package of the $name system changed since the last passing run ($(date -u -r "$passed_packages" '+%F %H:%M UTC')): the failure came with the commit, not with a package"
+        echo "== no package of the $name system changed since the last passing run ($(date -u -r "$passed_packages" '+%F %H:%M UTC'))"
         return 0
     fi
     echo "== packages of the $name system changed since the last passing run ($(date -u -r "$passed_packages" '+%F %H:%M UTC')), $(wc -l <<<"$changes") of them (the lists: $passed_packages, $packages):"
