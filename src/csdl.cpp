@@ -89,6 +89,20 @@ void SayWhenThereIsNoDisplay(const std::string &drivers)
         SDL_SetError("No display could be opened (tried SDL's video drivers %s)", drivers.c_str()));
 }
 
+// SDL2 gives an accelerated renderer when asked for one, or none; SDL3
+// (through sdl2-compat) disregards the flag and falls back to its software
+// renderer, with which the program would run where SDL2 ends it (an X server
+// without OpenGL, the dummy driver). The renderer is held to the flag on
+// every SDL, unless SDL_RENDER_DRIVER names the renderer: the user's choice
+// comes first, as SDL2 takes it.
+bool HasWhatWasAskedFor(SDL_Renderer *renderer, Uint32 flags)
+{
+    if ((flags & SDL_RENDERER_ACCELERATED) == 0 || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr)
+        return true;
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+}
+
 }  // namespace
 
 int CSDL::Init(Uint32 flags)
@@ -127,6 +141,12 @@ SDL_Window *CSDL::CreateWindow(const char *title, int x, int y, int w, int h, Ui
 SDL_Renderer *CSDL::CreateRenderer(SDL_Window *window, int index, Uint32 flags)
 {
     SDL_Renderer *renderer = SDL_CreateRenderer(window, index, flags);
+    if (renderer != nullptr && !HasWhatWasAskedFor(renderer, flags)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        // SDL2's own words where it has no renderer with the flags asked for.
+        static_cast<void>(SDL_SetError("Couldn't find matching render driver"));
+    }
     if (renderer == nullptr)
         Error("CSDL::CreateRenderer");
     return renderer;
@@ -227,18 +247,25 @@ void CSDL::Delay(Uint32 ms)
 
 int CSDL::PollEvent(SDL_Event *event)
 {
+    // A Wayland compositor that has gone reaches SDL2 as a close request, as
+    // if the user had closed the window: the run would end with status 0, a
+    // failure reported as success. SDL3 with libdecor's cairo plugin does
+    // not even return: the plugin reads the dead connection again and again.
+    // So it is looked for before SDL is asked, and again after a close.
+    FailIfTheConnectionIsLost();
     const int taken = SDL_PollEvent(event);
-    // SDL says that the Wayland compositor has gone with a close request,
-    // as if the user had closed the window: the run would end with status
-    // 0, a failure reported as success.
-    if (taken == 1 && event->type == SDL_QUIT) {
-        const std::string lost = windowSystem.LostConnection();
-        if (!lost.empty()) {
-            static_cast<void>(SDL_SetError("%s", lost.c_str()));
-            Error("CSDL::PollEvent");
-        }
-    }
+    if (taken == 1 && event->type == SDL_QUIT)
+        FailIfTheConnectionIsLost();
     return taken;
+}
+
+void CSDL::FailIfTheConnectionIsLost()
+{
+    const std::string lost = windowSystem.LostConnection();
+    if (lost.empty())
+        return;
+    static_cast<void>(SDL_SetError("%s", lost.c_str()));
+    Error("CSDL::PollEvent");
 }
 
 int CSDL::PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 minType,

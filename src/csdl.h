@@ -48,9 +48,9 @@ public:
     // whether SDL knows the window's window system;
     SDL_bool GetWindowWMInfo(SDL_Window *window, SDL_SysWMinfo *info);
 #endif
-    // 1 with an event taken, 0 with the queue empty; a close request that
-    // is SDL's word for a lost connection to the window system is checked,
-    // and fails as "CSDL::PollEvent";
+    // 1 with an event taken, 0 with the queue empty; a lost connection to
+    // the window system, which SDL passes off as a close request or does
+    // not return from, is checked for and fails as "CSDL::PollEvent";
     int PollEvent(SDL_Event *event);
     // how many events were taken, or -1 where SDL could not lock its queue:
     // the caller stops at anything but one;
@@ -68,6 +68,11 @@ public:
 
     // Prints "Error in <where> : <SDL's error text>" and exits with status 1.
     [[noreturn]] void Error(const char *where);
+
+private:
+    // PollEvent's check: fails, as PollEvent, where the window system's
+    // connection has gone.
+    void FailIfTheConnectionIsLost();
 };
 
 extern CSDL sdl;
