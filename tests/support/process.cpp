@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +86,35 @@ void Redirect(const std::string &path, int flags, int fd)
     argv.push_back(nullptr);
     execvp(path.c_str(), argv.data());
     _exit(127);
+}
+
+// What Mesa writes on standard error where there is no GPU, whatever the
+// program does: under Wayland, Mesa 26 (Debian forky) looks for a GPU's
+// driver for EGL and for Vulkan before it settles on llvmpipe, and says so
+// on each miss. They are the machine's, not the program's or SDL's: these
+// lines alone are let through, each with the empty line Mesa's libEGL
+// writes after some of them.
+const char *const kMesaWithoutAGpu[] = {
+    "libEGL warning: failed to get driver name for fd -1",
+    "libEGL warning: MESA-LOADER: failed to retrieve device information",
+    "MESA: error: ZINK: vkCreateInstance failed (VK_ERROR_INCOMPATIBLE_DRIVER)",
+    "libEGL warning: egl: failed to create dri2 screen",
+};
+
+std::string WithoutMesaWithoutAGpu(const std::string &errors)
+{
+    std::istringstream lines(errors);
+    std::string kept;
+    std::string line;
+    bool afterMesa = false;
+    while (std::getline(lines, line)) {
+        const bool mesa = std::find(std::begin(kMesaWithoutAGpu), std::end(kMesaWithoutAGpu),
+                                    line) != std::end(kMesaWithoutAGpu);
+        if (!mesa && !(afterMesa && line.empty()))
+            kept += line + (lines.eof() ? "" : "\n");
+        afterMesa = mesa;
+    }
+    return kept;
 }
 
 }  // namespace
@@ -161,7 +192,7 @@ std::string ChildProcess::Output() const
 
 std::string ChildProcess::Errors() const
 {
-    return errors_ ? ReadWholeFile(errors_->Path()) : std::string();
+    return errors_ ? WithoutMesaWithoutAGpu(ReadWholeFile(errors_->Path())) : std::string();
 }
 
 bool Installed(const PackagedProgram &program)

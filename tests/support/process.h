@@ -85,7 +85,8 @@ public:
     int TerminatingSignal() const { return signal_; }
     // All the child wrote to standard output.
     std::string Output() const;
-    // All it wrote to standard error, with ChildErrors::OwnFile.
+    // All it wrote to standard error, with ChildErrors::OwnFile, but for the
+    // lines Mesa writes on every machine without a GPU (process.cpp names them).
     std::string Errors() const;
     pid_t Pid() const { return pid_; }
     // Asks the child to end (SIGTERM, and SIGCONT if it was stopped), and
