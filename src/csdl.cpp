@@ -289,6 +289,11 @@ SDL_bool CSDL::SetHint(const char *name, const char *value)
     return SDL_SetHint(name, value);
 }
 
+SDL_bool CSDL::SetHintWithPriority(const char *name, const char *value, SDL_HintPriority priority)
+{
+    return SDL_SetHintWithPriority(name, value, priority);
+}
+
 SDL_RWops *CSDL::RWFromConstMem(const void *mem, int size)
 {
     return SDL_RWFromConstMem(mem, size);

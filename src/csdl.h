@@ -62,6 +62,9 @@ public:
     // false where the environment sets the hint: the user's setting comes
     // first, and the program's hints are only its defaults;
     SDL_bool SetHint(const char *name, const char *value);
+    // true once set: an override is set whatever the environment says, so
+    // the caller makes one only where the environment sets nothing;
+    SDL_bool SetHintWithPriority(const char *name, const char *value, SDL_HintPriority priority);
     // null where the icon cannot be made: the window is whole without it.
     SDL_RWops *RWFromConstMem(const void *mem, int size);
     SDL_Surface *LoadBMP_RW(SDL_RWops *src, int freesrc);

@@ -5,6 +5,7 @@
 #include "icon.h"
 #include "window_system.h"
 
+#include <cstdlib>
 #include <cstring>
 
 // The buffer is uploaded byte for byte, so a colour must be exactly one
@@ -28,6 +29,26 @@ CColor::CColor(std::uint32_t argb)
 {
 }
 
+namespace {
+
+// At a scale above 1 (a HiDPI Wayland output, Windows at 150 %), the window
+// keeps its size in the session's units and its drawable has the output's
+// pixels, so that the picture is drawn by the renderer, pixel by pixel
+// (every picture pixel an exact 2 x 2 block at scale 2), not stretched and
+// filtered by the compositor or the system. The web page draws its canvas
+// at the device's pixel ratio itself, crisp already: there the canvas keeps
+// the picture's size.
+#if defined(__EMSCRIPTEN__)
+constexpr Uint32 kHighPixelDensity = 0;
+#else
+constexpr Uint32 kHighPixelDensity = SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+
+// SDL3's name: SDL2's headers do not have it.
+const char *const kScaleToDisplay = "SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY";
+
+}  // namespace
+
 void CScreen::Init(const char *title, int width, int height)
 {
     // SDL keeps the screen from blanking while it runs, as a game or a film
@@ -36,6 +57,25 @@ void CScreen::Init(const char *title, int width, int height)
     // screen blank and the session lock as any other window does. A setting
     // of SDL_VIDEO_ALLOW_SCREENSAVER in the environment still comes first.
     sdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The window's size is in the session's units (logical pixels) at any
+    // scale. sdl2-compat has SDL3 count an SDL2 program's window in the
+    // output's pixels instead, which at scale 2 makes it a quarter of the
+    // size the session asks for; SDL2 knows no such setting. sdl2-compat
+    // sets it in SDL_Init, over any hint of ordinary priority set before:
+    // only an override outlasts that, and an override would outlast the
+    // user's own setting in the environment too, which SDL puts first
+    // otherwise. So it is made only where the environment has none.
+    if (std::getenv(kScaleToDisplay) == nullptr)
+        sdl.SetHintWithPriority(kScaleToDisplay, "0", SDL_HINT_OVERRIDE);
+#if defined(_WIN32)
+    // On Windows SDL counts the window in pixels unless told to count it
+    // in the system's points, which at 150 % are 1.5 pixels each; it then
+    // also declares itself aware of each monitor's scale, as the program's
+    // manifest does, so that Windows does not stretch the window as a
+    // bitmap.
+    sdl.SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    sdl.SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+#endif
     sdl.Init(SDL_INIT_VIDEO);
     this->width = width;
     this->height = height;
@@ -43,7 +83,7 @@ void CScreen::Init(const char *title, int width, int height)
     // for an OpenGL renderer, and a window already shown would be hidden and
     // shown again, each a wait for the window system.
     window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                              height, SDL_WINDOW_HIDDEN);
+                              height, SDL_WINDOW_HIDDEN | kHighPixelDensity);
     // No vertical synchronisation: the program paces itself with its pauses.
 #if defined(__EMSCRIPTEN__)
     // A browser may give no WebGL (switched off, a blocklisted GPU, a remote
