@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -383,6 +384,14 @@ std::vector<EnvironmentChange> Weston::WaylandEnvironment() const
     return {{"XDG_RUNTIME_DIR", runtimeDir_.Path()}, {"WAYLAND_DISPLAY", socket_}};
 }
 
+void Weston::Kill()
+{
+    if (process_ != nullptr && process_->Running()) {
+        kill(process_->Pid(), SIGKILL);
+        process_->WaitForExit(kServerDeadline);
+    }
+}
+
 namespace {
 
 // `command` run to its end under `wrapper` (setpriv, or nothing); its exit status.
@@ -438,7 +447,7 @@ bool ReadPpm(const std::string &bytes, Capture &picture)
 
 }  // namespace
 
-Sway::Sway()
+Sway::Sway(int outputWidth, int outputHeight)
 {
     const std::string &folder = folder_.Path();
     if (folder.empty()) {
@@ -470,14 +479,15 @@ Sway::Sway()
             return;
         }
     }
-    // The window fills the output, which is just its size: no bar, no border,
-    // no XWayland, which would give the program an X display to take first.
+    // No bar, and no XWayland, which would give the program an X display to
+    // take first. On an output of the window's size, no border either: the
+    // window fills the output.
+    std::string settings = "output HEADLESS-1 resolution " + std::to_string(outputWidth) + "x" +
+                           std::to_string(outputHeight) + "\nxwayland disable\n";
+    if (outputWidth == kWindowWidth && outputHeight == kWindowHeight)
+        settings += "default_border none\ndefault_floating_border none\n";
     const std::string config = folder + "/config";
-    std::ofstream(config) << "output HEADLESS-1 resolution " << kWindowWidth << "x" << kWindowHeight
-                          << "\n"
-                          << "default_border none\n"
-                          << "default_floating_border none\n"
-                          << "xwayland disable\n";
+    std::ofstream(config) << settings;
     // The pixman renderer needs no GPU.
     std::vector<std::string> command = asItsUser_;
     command.insert(command.end(), {kProgram.name, "--config", config});
@@ -539,4 +549,12 @@ bool Sway::GrabScreen(Capture &shown) const
     const std::string path = folder_.Path() + "/screen.ppm";
     return RunUnder(asItsUser_, {kGrim.name, "-t", "ppm", path}, WaylandEnvironment()) == 0 &&
            ReadPpm(ReadWholeFile(path), shown);
+}
+
+void Sway::Kill()
+{
+    if (process_ != nullptr && process_->Running()) {
+        kill(process_->Pid(), SIGKILL);
+        process_->WaitForExit(kServerDeadline);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "support/capture.h"
 #include "support/process.h"
+#include "support/program_window.h"
 #include "support/temporary_path.h"
 #include "support/x_connection.h"
 
@@ -138,6 +139,9 @@ public:
     // The X display ":N" of weston's XWayland; empty without it.
     const std::string &XwaylandDisplay() const { return xwaylandDisplay_; }
     std::string Output() const { return process_->Output(); }
+    // Ends weston at once (SIGKILL), as a crash would: its clients lose the
+    // compositor, and its socket is left behind, nobody listening on it.
+    void Kill();
 
 private:
     // Removed after weston, which ends its XWayland and its own clients.
@@ -149,9 +153,11 @@ private:
 };
 
 // sway on wlroots' headless backend: no X server, a screen in memory that
-// grim reads back (sway has no screenshot of its own). Its one output has the
-// program's window size and its windows no border, so the window, tiled,
-// shows the picture unstretched. sway will not run as root: a test run as
+// grim reads back (sway has no screenshot of its own). Its one output has,
+// by default, the program's window size and its windows no border, so the
+// window, tiled or floating, covers it and shows the picture unstretched;
+// on an output of another size sway's own look stands, tiling and borders,
+// as in a user's session. sway will not run as root: a test run as
 // root runs it, and every client of it, as nobody, in a folder that nobody
 // owns (the runtime folder, sway's configuration, a copy of the program).
 class Sway
@@ -162,7 +168,7 @@ public:
     static constexpr PackagedProgram kGrim{"grim", "grim"};
     static constexpr PackagedProgram kSetpriv{"setpriv", "util-linux"};
 
-    Sway();
+    explicit Sway(int outputWidth = kWindowWidth, int outputHeight = kWindowHeight);
     Sway(const Sway &) = delete;
     Sway &operator=(const Sway &) = delete;
 
@@ -188,6 +194,8 @@ public:
     int Message(const std::vector<std::string> &arguments, std::string *output = nullptr) const;
     // sway's whole screen, read back by grim; false if grim failed.
     bool GrabScreen(Capture &shown) const;
+    // Ends sway at once (SIGKILL), as a crash would: its clients lose the compositor.
+    void Kill();
 
 private:
     // Removed after sway, which removes its sockets itself.
