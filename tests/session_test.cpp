@@ -1,0 +1,571 @@
+// SPDX-License-Identifier: MIT
+// The program's window goes where the session's own windows go, as the
+// program chooses it itself (no SDL_VIDEODRIVER): a native Wayland window
+// where a compositor answers and frames it, an X window elsewhere. On sway's
+// tiling the window floats at its own size, unstretched. And the display
+// lost under it, Wayland's or X's, ends the run as a failure, never as a
+// close.
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
+
+#include "support/case_name.h"
+#include "support/desktop.h"
+#include "support/frame_progress.h"
+#include "support/temporary_path.h"
+#include "support/wait_until.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The turns after the finished picture by which the refinement's last look
+// at the queue is over and the program waits for the close.
+constexpr int kTurnsToTheWait = 20;
+// Passes shown before the refinement counts as under way: the events of
+// the window's creation have been taken from the queue.
+constexpr int kSettled = 16;
+
+void Append(std::vector<EnvironmentChange> &to, const std::vector<EnvironmentChange> &more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+// The program in a session of the test's own: the fixture's Xvfb, and the
+// compositor the case has, on it (weston) or beside it (sway).
+class ProgramInSession : public ProgramInXServer
+{
+protected:
+    void StartWeston(bool xwayland)
+    {
+        weston_ = StartOnServer<Weston>(xwayland);
+        ASSERT_TRUE(weston_->Ready()) << "weston did not start:\n" << weston_->Output();
+    }
+
+    // Skips where sway cannot run at all; the caller then returns.
+    void StartSway(int outputWidth = kWindowWidth, int outputHeight = kWindowHeight)
+    {
+        sway_ = StartOnServer<Sway>(outputWidth, outputHeight);
+        if (!sway_->CannotRun().empty())
+            GTEST_SKIP() << sway_->CannotRun();
+        ASSERT_TRUE(sway_->Ready()) << "sway did not start:\n" << sway_->Output();
+    }
+
+    // A run of the program on weston: its Wayland socket, no X display.
+    RunOptions OnWeston() const
+    {
+        RunOptions run = WithoutWaitingForTheWindow();
+        run.environment = weston_->WaylandEnvironment();
+        run.environment.push_back({"DISPLAY", "", true});
+        // libdecor's title bar, unloaded before the count, keeps its leaks
+        // to the end (start_program.h).
+        Append(run.environment, LeaksNotCounted());
+        return run;
+    }
+
+    // A run of the program on sway, as sway's user, with no X display.
+    RunOptions OnSway() const
+    {
+        RunOptions run = WithoutWaitingForTheWindow();
+        run.wrapper = sway_->AsItsUser();
+        run.program = sway_->ReachableCopy(ProgramUnderTest());
+        run.environment = sway_->WaylandEnvironment();
+        run.environment.push_back({"DISPLAY", "", true});
+        // sway's user may not reach the suppressions (a tree under /root).
+        Append(run.environment, LeaksNotCounted());
+        return run;
+    }
+
+    // All the program printed so far, for a failure message.
+    std::string Printed() const
+    {
+        return "standard output:\n" + program_->Output() + "standard error:\n" + program_->Errors();
+    }
+
+    bool WaitForPictureOnSway(int *x = nullptr, int *y = nullptr)
+    {
+        return WaitForPictureOn([this](Capture &shown) { return sway_->GrabScreen(shown); },
+                                "sway's screen", kPictureDeadline, x, y);
+    }
+
+    // The fixture's (StartOnServer), where the case has them.
+    Weston *weston_ = nullptr;
+    Sway *sway_ = nullptr;
+};
+
+// What serves Wayland in a session, besides the fixture's Xvfb.
+enum class WaylandServer {
+    // Nothing, and XDG_RUNTIME_DIR a folder with no socket in it, as in an X session.
+    Nothing,
+    // Nothing, nor XDG_RUNTIME_DIR: sudo, su, a container given the X socket.
+    NothingNorRuntimeFolder,
+    // weston, whose compositor draws no frames: libdecor frames its windows.
+    Weston,
+    WestonWithXwayland,
+    // weston killed before the program starts, as a crash leaves a session:
+    // WAYLAND_DISPLAY names its socket, on which nobody listens.
+    WestonGone,
+};
+
+// Where DISPLAY points.
+enum class XDisplay { Unset, Xvfb, Xwayland };
+
+enum class WindowSystem { X11, Wayland };
+
+struct SessionCase {
+    const char *name;
+    // All read through GetParam(), which cppcheck does not follow.
+    // cppcheck-suppress unusedStructMember
+    WaylandServer wayland;
+    // cppcheck-suppress unusedStructMember
+    XDisplay display;
+    // LIBDECOR_PLUGIN_DIR an empty folder: libdecor, with which SDL frames a
+    // window where the compositor does not, has no plugin to draw a frame.
+    // cppcheck-suppress unusedStructMember
+    bool noLibdecorPlugin;
+    // Which window system the program's window must go to.
+    // cppcheck-suppress unusedStructMember
+    WindowSystem expected;
+};
+
+void PrintTo(const SessionCase &session, std::ostream *out)
+{
+    *out << session.name;
+}
+
+// The socket a Wayland client's environment names: WAYLAND_DISPLAY in XDG_RUNTIME_DIR.
+std::string WaylandSocketOf(const std::vector<EnvironmentChange> &environment)
+{
+    std::string folder;
+    std::string name;
+    for (const EnvironmentChange &change : environment) {
+        if (change.name == "XDG_RUNTIME_DIR")
+            folder = change.value;
+        if (change.name == "WAYLAND_DISPLAY")
+            name = change.value;
+    }
+    return folder + "/" + name;
+}
+
+bool HasWeston(WaylandServer wayland)
+{
+    return wayland == WaylandServer::Weston || wayland == WaylandServer::WestonWithXwayland ||
+           wayland == WaylandServer::WestonGone;
+}
+
+class ChosenWindowSystem : public ProgramInSession,
+                           public ::testing::WithParamInterface<SessionCase>
+{
+protected:
+    ChosenWindowSystem()
+    {
+        if (HasWeston(GetParam().wayland))
+            Needs({Weston::kProgram});
+        if (GetParam().display == XDisplay::Xwayland)
+            Needs({Weston::kXwayland});
+    }
+
+    // The case's session, then the program in it, given what the session
+    // gives and nothing of the test's own (its WAYLAND_DISPLAY, say).
+    void StartInSession()
+    {
+        const SessionCase &session = GetParam();
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        if (HasWeston(session.wayland)) {
+            ASSERT_NO_FATAL_FAILURE(
+                StartWeston(session.wayland == WaylandServer::WestonWithXwayland));
+        }
+        if (session.wayland == WaylandServer::WestonGone) {
+            weston_->Kill();
+            ASSERT_TRUE(std::filesystem::is_socket(WaylandSocketOf(weston_->WaylandEnvironment())))
+                << "weston took its socket with it";
+        }
+
+        RunOptions run = WithoutWaitingForTheWindow();
+        run.environment = {{"WAYLAND_DISPLAY", "", true},
+                           {"WAYLAND_SOCKET", "", true},
+                           {"XDG_RUNTIME_DIR", "", true},
+                           {"LIBDECOR_PLUGIN_DIR", "", true}};
+        if (session.wayland == WaylandServer::Nothing)
+            run.environment.push_back({"XDG_RUNTIME_DIR", runtimeFolder_.Path()});
+        if (HasWeston(session.wayland))
+            Append(run.environment, weston_->WaylandEnvironment());
+        if (session.display == XDisplay::Xvfb)
+            xDisplay_ = server_->Display();
+        if (session.display == XDisplay::Xwayland)
+            xDisplay_ = weston_->XwaylandDisplay();
+        if (xDisplay_.empty())
+            run.environment.push_back({"DISPLAY", "", true});
+        else
+            run.environment.push_back({"DISPLAY", xDisplay_});
+        if (session.noLibdecorPlugin)
+            run.environment.push_back({"LIBDECOR_PLUGIN_DIR", noPlugins_.Path()});
+        // libdecor's title bar, unloaded before the count, keeps its leaks
+        // to the end (start_program.h); X11 runs count them all.
+        if (session.expected == WindowSystem::Wayland)
+            Append(run.environment, LeaksNotCounted());
+        ASSERT_NO_FATAL_FAILURE(Start(run));
+    }
+
+    // The X display the program was given; empty if none.
+    std::string xDisplay_;
+
+private:
+    const TemporaryPath runtimeFolder_{"xdg", TemporaryPath::Kind::Folder};
+    const TemporaryPath noPlugins_{"plugins", TemporaryPath::Kind::Folder};
+};
+
+// The picture stands on the Xvfb's screen either way: there the program's
+// own X window shows it, or weston's screen with the window on it (a
+// native one, or one of its XWayland). Which it is, the X display says: it
+// has the program's window or not.
+TEST_P(ChosenWindowSystem, WindowGoesWhereTheSessionsWindowsGo)
+{
+    const SessionCase &session = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartInSession());
+    ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline))
+        << "the finished picture never stood on the screen, pixel for pixel; " << Printed();
+
+    // The test's own connection to weston's XWayland, closed before weston ends.
+    std::unique_ptr<XConnection> xwayland;
+    XConnection *x = x_.get();
+    if (session.display == XDisplay::Xwayland) {
+        xwayland = std::make_unique<XConnection>(xDisplay_);
+        ASSERT_TRUE(xwayland->Connected()) << "cannot reach weston's XWayland at " << xDisplay_;
+        x = xwayland.get();
+    }
+    const Window window = xDisplay_.empty() ? None : x->FindProgramWindow();
+    if (session.expected == WindowSystem::X11) {
+        ASSERT_NE(window, None) << "no X window titled Corvellasyne on " << xDisplay_
+                                << ": the picture came by Wayland";
+    } else if (!xDisplay_.empty()) {
+        EXPECT_EQ(window, None) << "the window is an X window on " << xDisplay_
+                                << ", not a Wayland one";
+    }
+
+    if (window != None)
+        x->SendDeleteWindow(window);
+    else
+        ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
+    ExpectCleanExit("after the close request:");
+    EXPECT_EQ(program_->Errors(), "") << "on standard error";
+}
+
+const SessionCase kSessions[] = {
+    {"XOnly", WaylandServer::Nothing, XDisplay::Xvfb, false, WindowSystem::X11},
+    {"WaylandOnly", WaylandServer::Weston, XDisplay::Unset, false, WindowSystem::Wayland},
+    {"WaylandWithXwayland", WaylandServer::WestonWithXwayland, XDisplay::Xwayland, false,
+     WindowSystem::Wayland},
+    {"DeadWaylandSocketBesideX", WaylandServer::WestonGone, XDisplay::Xvfb, false,
+     WindowSystem::X11},
+    // libwayland would complain there on standard error, were Wayland tried.
+    {"XWithoutRuntimeFolder", WaylandServer::NothingNorRuntimeFolder, XDisplay::Xvfb, false,
+     WindowSystem::X11},
+    // A native window would have no frame and no close button: XWayland's have.
+    {"NoFrameForWaylandWindows", WaylandServer::WestonWithXwayland, XDisplay::Xwayland, true,
+     WindowSystem::X11},
+};
+
+INSTANTIATE_TEST_SUITE_P(Session, ChosenWindowSystem, ::testing::ValuesIn(kSessions), CaseName());
+
+// The object of sway's tree (swaymsg -t get_tree) that holds `member`, as
+// text; empty if there is none.
+std::string ObjectHolding(const std::string &tree, const std::string &member)
+{
+    const std::size_t at = tree.find(member);
+    if (at == std::string::npos)
+        return "";
+    // Back over the members before it, whose own objects are closed, to its
+    // opening brace; then on to the brace that closes it.
+    std::size_t start = at;
+    for (int depth = 0; start > 0; --start) {
+        if (tree[start - 1] == '}')
+            ++depth;
+        if (tree[start - 1] == '{' && depth-- == 0)
+            break;
+    }
+    if (start == 0)
+        return "";
+    std::size_t end = start;
+    for (int depth = 1; end < tree.size() && depth > 0; ++end) {
+        if (tree[end] == '{')
+            ++depth;
+        if (tree[end] == '}')
+            --depth;
+    }
+    return tree.substr(start - 1, end - start + 1);
+}
+
+// A rectangle of sway's tree: "rect" is the container's, on the output;
+// "window_rect" the window's, inside the container.
+struct SwayRect {
+    long x = -1;
+    long y = -1;
+    long width = -1;
+    long height = -1;
+};
+
+std::ostream &operator<<(std::ostream &out, const SwayRect &rect)
+{
+    return out << rect.width << " x " << rect.height << " at (" << rect.x << ", " << rect.y << ")";
+}
+
+SwayRect RectOf(const std::string &node, const std::string &name)
+{
+    SwayRect rect;
+    const std::size_t at = node.find("\"" + name + "\": {");
+    if (at == std::string::npos)
+        return rect;
+    const auto number = [&](const char *key) {
+        const std::size_t found = node.find(std::string("\"") + key + "\": ", at);
+        return found == std::string::npos
+                   ? -1L
+                   : std::strtol(node.c_str() + found + std::string(key).size() + 4, nullptr, 10);
+    };
+    rect.x = number("x");
+    rect.y = number("y");
+    rect.width = number("width");
+    rect.height = number("height");
+    return rect;
+}
+
+class SwayTiling : public ProgramInSession
+{
+protected:
+    SwayTiling() { Needs({Sway::kProgram, Sway::kSwaymsg, Sway::kGrim, Sway::kSetpriv}); }
+
+    // The program's window in sway's tree, as text; empty while it has none.
+    std::string ProgramsNode() const
+    {
+        std::string tree;
+        if (sway_->Message({"-t", "get_tree"}, &tree) != 0)
+            return "";
+        return ObjectHolding(tree, "\"app_id\": \"corvellasyne\"");
+    }
+};
+
+// sway as it comes, tiling every window over its output, on one larger than
+// the window: told the window's fixed size, it floats the window at that
+// size, and the picture stands on its screen as drawn.
+TEST_F(SwayTiling, FloatsTheWindowAtItsOwnSize)
+{
+    constexpr int kOutputWidth = 1600;
+    constexpr int kOutputHeight = 1200;
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartSway(kOutputWidth, kOutputHeight));
+    // A skip is no fatal failure: it ends the test here.
+    if (IsSkipped())
+        return;
+    const RunOptions run = OnSway();
+    ASSERT_FALSE(run.program.empty()) << "cannot copy the program where sway's user reaches it";
+    ASSERT_NO_FATAL_FAILURE(Start(run));
+
+    std::string node;
+    const Waited mapped = WaitUntil(
+        [&] {
+            node = ProgramsNode();
+            return !node.empty() || !program_->Running();
+        },
+        kWindowDeadline, "the program's window in sway's tree");
+    ASSERT_FALSE(node.empty()) << mapped << "; " << Printed();
+    ASSERT_NE(node.find("\"type\": \"floating_con\""), std::string::npos)
+        << "sway did not float the window:\n"
+        << node;
+
+    int x = -1;
+    int y = -1;
+    ASSERT_TRUE(WaitForPictureOnSway(&x, &y))
+        << "sway never showed the finished picture, pixel for pixel; " << Printed()
+        << "the window in sway's tree:\n"
+        << ProgramsNode();
+    // sway's output, as asked: larger than the window.
+    Capture shown;
+    ASSERT_TRUE(sway_->GrabScreen(shown));
+    EXPECT_EQ(shown.width, kOutputWidth);
+    EXPECT_EQ(shown.height, kOutputHeight);
+    node = ProgramsNode();
+    const SwayRect container = RectOf(node, "rect");
+    const SwayRect window = RectOf(node, "window_rect");
+    EXPECT_EQ(window.width, kWindowWidth) << node;
+    EXPECT_EQ(window.height, kWindowHeight) << node;
+    EXPECT_EQ(x, container.x + window.x) << "the window " << window << " in " << container;
+    EXPECT_EQ(y, container.y + window.y) << "the window " << window << " in " << container;
+
+    std::string killed;
+    EXPECT_EQ(sway_->Message({"[app_id=\"corvellasyne\"]", "kill"}, &killed), 0) << killed;
+    ExpectCleanExit("after swaymsg kill:");
+    EXPECT_EQ(program_->Errors(), "") << "on standard error";
+}
+
+// The display server a run loses.
+enum class Server { Xvfb, Weston, Sway };
+
+struct LostCase {
+    const char *name;
+    // Both read through GetParam(), which cppcheck does not follow.
+    // cppcheck-suppress unusedStructMember
+    Server server;
+    // After the refinement; otherwise in the middle of it.
+    // cppcheck-suppress unusedStructMember
+    bool waiting;
+};
+
+void PrintTo(const LostCase &lost, std::ostream *out)
+{
+    *out << lost.name;
+}
+
+class WindowSystemLost : public ProgramInSession, public ::testing::WithParamInterface<LostCase>
+{
+protected:
+    WindowSystemLost()
+    {
+        if (GetParam().server == Server::Weston)
+            Needs({Weston::kProgram});
+        if (GetParam().server == Server::Sway)
+            Needs({Sway::kProgram, Sway::kSwaymsg, Sway::kGrim, Sway::kSetpriv});
+    }
+
+    // The server, and the program on it as it chooses; skips where sway
+    // cannot run (the caller then returns).
+    void StartOnTheServer()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        switch (GetParam().server) {
+        case Server::Xvfb:
+            ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
+            break;
+        case Server::Weston:
+            ASSERT_NO_FATAL_FAILURE(StartWeston(false));
+            ASSERT_NO_FATAL_FAILURE(Start(OnWeston()));
+            break;
+        case Server::Sway: {
+            ASSERT_NO_FATAL_FAILURE(StartSway());
+            if (IsSkipped())
+                return;
+            const RunOptions run = OnSway();
+            ASSERT_FALSE(run.program.empty())
+                << "cannot copy the program where sway's user reaches it";
+            ASSERT_NO_FATAL_FAILURE(Start(run));
+            break;
+        }
+        }
+    }
+
+    // The refinement under way, or over and the program waiting.
+    void ReachTheMoment()
+    {
+        const bool waiting = GetParam().waiting;
+        switch (GetParam().server) {
+        case Server::Xvfb:
+            if (waiting) {
+                ASSERT_TRUE(WaitUntilWaiting()) << "the program never got to wait";
+            } else {
+                int passes = 0;
+                ASSERT_NO_FATAL_FAILURE(WaitUntilRefining(kSettled, passes));
+            }
+            return;
+        case Server::Weston:
+            ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline))
+                << "weston never showed the finished picture, pixel for pixel; " << Printed();
+            break;
+        case Server::Sway:
+            if (waiting) {
+                ASSERT_TRUE(WaitForPictureOnSway())
+                    << "sway never showed the finished picture, pixel for pixel; " << Printed();
+            } else {
+                ASSERT_NO_FATAL_FAILURE(WaitUntilRefiningOnSway());
+                return;
+            }
+            break;
+        }
+        std::this_thread::sleep_for(kTurnsToTheWait * kTurn);
+        ASSERT_TRUE(program_->Running()) << "the program ended by itself; " << Printed();
+    }
+
+    // sway's output is the window, covered by it: its screen is a frame.
+    void WaitUntilRefiningOnSway()
+    {
+        int passes = -1;
+        Capture shown;
+        WaitUntil(
+            [&] {
+                passes = sway_->GrabScreen(shown) ? PassesShown(shown) : -1;
+                return passes >= kSettled || !program_->Running();
+            },
+            kPictureDeadline, "the refinement at pass 16 on sway's screen", kNoPause);
+        ASSERT_GE(passes, kSettled)
+            << "the refinement never got to pass " << kSettled
+            << " on sway's screen; the last showed " << passes << "; " << Printed();
+        ASSERT_LT(passes, kPassCount) << "the refinement was over before the test could act";
+    }
+
+    void KillTheServer()
+    {
+        switch (GetParam().server) {
+        case Server::Xvfb:
+            // The test's own connection first: Xlib would end the test with it.
+            x_.reset();
+            server_->Kill();
+            break;
+        case Server::Weston:
+            weston_->Kill();
+            break;
+        case Server::Sway:
+            sway_->Kill();
+            break;
+        }
+    }
+};
+
+TEST_P(WindowSystemLost, EndsTheRunAsAFailure)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnTheServer());
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(ReachTheMoment());
+    const std::string display = server_->Display();
+    KillTheServer();
+    ASSERT_NO_FATAL_FAILURE(ExpectFailureExit("after the display was lost:"));
+
+    const std::string output = program_->Output();
+    const std::string errors = program_->Errors();
+    if (GetParam().server == Server::Xvfb) {
+        // Xlib's own words, which end the program: its fatal IO error, or,
+        // where the error was a broken pipe, the connection broken; nothing
+        // of the program's.
+        const bool xlibSaidSo =
+            errors.find("XIO:  fatal IO error ") != std::string::npos ||
+            errors.find("X connection to " + display + " broken") != std::string::npos;
+        EXPECT_TRUE(xlibSaidSo) << Printed();
+        EXPECT_NE(errors.find(display), std::string::npos) << Printed();
+        EXPECT_EQ(output, "") << Printed();
+    } else {
+        const std::string line =
+            "Error in CSDL::PollEvent : Lost the connection to the Wayland compositor (";
+        EXPECT_EQ(output.rfind(line, 0), 0u) << Printed();
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << Printed();
+    }
+}
+
+// weston puts a window where it likes on its screen, so the refinement
+// cannot be followed there: it is lost there while the program waits, with
+// libdecor framing the window; sway, whose frames are its own, is lost at
+// both moments.
+INSTANTIATE_TEST_SUITE_P(Session, WindowSystemLost,
+                         ::testing::Values(LostCase{"XServerRefining", Server::Xvfb, false},
+                                           LostCase{"XServerWaiting", Server::Xvfb, true},
+                                           LostCase{"WestonWaiting", Server::Weston, true},
+                                           LostCase{"SwayRefining", Server::Sway, false},
+                                           LostCase{"SwayWaiting", Server::Sway, true}),
+                         CaseName());
+
+}  // namespace
