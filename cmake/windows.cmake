@@ -11,12 +11,22 @@ if(MINGW)
   target_link_options(corvellasyne PRIVATE -static)
   # No link time in the PE header: the same source links to the same bytes.
   target_link_options(corvellasyne PRIVATE LINKER:--no-insert-timestamp)
-  # The icon, as a resource: windres finds the file the script names in the
-  # script's own folder.
+  # The icon and the manifest, as resources: windres finds the files the
+  # script names in the script's own folder and in generated/, where the
+  # manifest gets project()'s version (four numbers, as Windows takes it). CMake
+  # sees only #include lines in a resource script, so it is told of the two
+  # files, to compile the script again when either changes.
+  string(REGEX MATCH "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+" CORVELLASYNE_MANIFEST_VERSION
+               ${PROJECT_VERSION}.0.0.0)
+  set(manifest ${PROJECT_BINARY_DIR}/generated/corvellasyne.manifest)
+  configure_file(packaging/windows/corvellasyne.manifest.in ${manifest} @ONLY)
   enable_language(RC)
   target_sources(corvellasyne PRIVATE packaging/windows/corvellasyne.rc)
   set_property(SOURCE packaging/windows/corvellasyne.rc APPEND PROPERTY COMPILE_OPTIONS
-               --include-dir=${PROJECT_SOURCE_DIR}/packaging/windows)
+               --include-dir=${PROJECT_SOURCE_DIR}/packaging/windows
+               --include-dir=${PROJECT_BINARY_DIR}/generated)
+  set_property(SOURCE packaging/windows/corvellasyne.rc APPEND PROPERTY OBJECT_DEPENDS
+               ${PROJECT_SOURCE_DIR}/packaging/windows/corvellasyne.ico ${manifest})
 endif()
 
 # The program is run from the folder it was unpacked into. Set before
