@@ -202,6 +202,20 @@ std::vector<std::string> ConfigureWindowManager(WindowManagerKind kind, WindowRu
     return {};
 }
 
+// Puts the X pointer in the bottom-right corner of the X screen, outside
+// weston's window, which is smaller and at the top-left.
+void PointerOutOfWestonsWindow(const std::string &display)
+{
+    Display *connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return;
+    const int screen = DefaultScreen(connection);
+    XWarpPointer(connection, None, RootWindow(connection, screen), 0, 0, 0, 0,
+                 DisplayWidth(connection, screen) - 1, DisplayHeight(connection, screen) - 1);
+    XSync(connection, False);
+    XCloseDisplay(connection);
+}
+
 // The X display weston's log names once XWayland listens, or empty.
 std::string XwaylandDisplayIn(const std::string &log)
 {
@@ -356,6 +370,11 @@ Weston::Weston(const std::string &xDisplay, bool xwayland)
     const std::string &runtimeDir = runtimeDir_.Path();
     if (runtimeDir.empty())
         return;
+    // weston draws the X pointer onto its screen once the pointer enters its
+    // window, and its window comes to lie under the X server's pointer, in
+    // the middle of the screen, where it would stand over the windows on
+    // weston's screen: the pointer is put out of the way first.
+    PointerOutOfWestonsWindow(xDisplay);
     // The pixman renderer needs no GPU.
     std::vector<std::string> arguments = {
         "--backend=x11-backend.so", "--use-pixman", "--socket=" + socket_,

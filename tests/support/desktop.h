@@ -117,7 +117,9 @@ private:
 
 // weston with its X11 backend: its screen is a window at the top-left of the
 // X server's screen, so a point of weston's screen is the same point there.
-// With `xwayland` it also serves X clients on an X display of its own.
+// With `xwayland` it also serves X clients on an X display of its own. The X
+// pointer starts outside weston's window, so that weston draws none over
+// the windows on its screen until a test moves it in.
 class Weston
 {
 public:
