@@ -277,7 +277,8 @@ const SessionCase kSessions[] = {
 INSTANTIATE_TEST_SUITE_P(Session, ChosenWindowSystem, ::testing::ValuesIn(kSessions), CaseName());
 
 // The object of sway's tree (swaymsg -t get_tree) that holds `member`, as
-// text; empty if there is none.
+// text; empty if there is none. swaymsg's JSON is read only as far as the
+// test needs, by its braces: none of the tests' packages reads JSON.
 std::string ObjectHolding(const std::string &tree, const std::string &member)
 {
     const std::size_t at = tree.find(member);

@@ -209,9 +209,9 @@ void PointerOutOfWestonsWindow(const std::string &display)
     Display *connection = XOpenDisplay(display.c_str());
     if (connection == nullptr)
         return;
-    const int screen = DefaultScreen(connection);
-    XWarpPointer(connection, None, RootWindow(connection, screen), 0, 0, 0, 0,
-                 DisplayWidth(connection, screen) - 1, DisplayHeight(connection, screen) - 1);
+    const int number = DefaultScreen(connection);
+    XWarpPointer(connection, None, RootWindow(connection, number), 0, 0, 0, 0,
+                 DisplayWidth(connection, number) - 1, DisplayHeight(connection, number) - 1);
     XSync(connection, False);
     XCloseDisplay(connection);
 }
