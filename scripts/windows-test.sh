@@ -262,11 +262,12 @@ fi
 # is not aware: it stretches its window as a bitmap, where wine 8 draws it
 # at 640 x 480 pixels as it draws any window. So what the manifest adds to
 # SDL's hints, which ask for the same awareness at start, is not seen here:
-# the manifest check above stands for it.
+# the manifest check above stands for it, and wine's trace shows that its
+# loader read the manifest's settings.
 
 # The X window (wine's, which openbox frames) of the program started last.
 program_window() {
-    wmctrl -l 2>/dev/null | awk '$NF == "Corvellasyne" { print $1; exit }'
+    { wmctrl -l 2>/dev/null || true; } | awk '$NF == "Corvellasyne" { print $1; exit }'
 }
 
 # Reads an xwd capture of a window that should be width x height and show
@@ -388,7 +389,7 @@ check_scaled() {
         return
     fi
     start_program 600 "$build/corvellasyne.exe" WINEPATH="$sdl_bin" \
-        WINEDEBUG="$WINEDEBUG,trace+d3d"
+        WINEDEBUG="$WINEDEBUG,trace+d3d,trace+actctx"
     if seen=$(watch_scaled "$width" "$height"); then
         pass "$what: a window of $width x $height pixels showing the finished picture, $scaled"
     else
@@ -401,7 +402,7 @@ check_scaled() {
     fi
     # Each presentation, as wined3d traces it: the back buffer's rectangle,
     # then the window's.
-    presented=$(grep -o 'swapchain_blit .*src_rect.*' "$work/wine.log" |
+    presented=$({ grep -o 'swapchain_blit .*src_rect.*' "$work/wine.log" || true; } |
         sed 's/.*\(src_rect.*\)\.$/\1/' | sort -u)
     if [ "$presented" = "src_rect (0,0)-($width,$height), dst_rect (0,0)-($width,$height)" ]; then
         pass "$what: the renderer draws into $width x $height pixels, shown unscaled (wined3d's trace)"
@@ -450,6 +451,15 @@ if [ ! -e "$work/large/openbox-started" ]; then
     exit 1
 fi
 check_scaled 96 640 480 "pixel for pixel"
+# Wine's loader, as Windows' does, took the manifest from the program as it
+# started and read its DPI settings (its trace of activation contexts).
+settings_read=$({ grep -o 'parse_settings_elem got L"dpiAware[a-zA-Z]*" L"[^"]*"' "$work/wine.log" ||
+    true; } | sed 's/.*got //' | sort -u | tr '\n' ' ')
+if [ "$settings_read" = 'L"dpiAware" L"true/pm" L"dpiAwareness" L"PerMonitorV2, PerMonitor" ' ]; then
+    pass "wine's loader reads the manifest's dpiAware and dpiAwareness as the program starts"
+else
+    fail "wine's loader read ${settings_read:-no DPI setting} from the program's manifest (its actctx trace)"
+fi
 check_scaled 144 960 720 "each pixel 1 or 2 window pixels wide and high, nearest neighbour"
 check_scaled 192 1280 960 "each pixel an exact 2 x 2 block"
 
