@@ -100,7 +100,8 @@ bool HasWhatWasAskedFor(SDL_Renderer *renderer, Uint32 flags)
     if ((flags & SDL_RENDERER_ACCELERATED) == 0 || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr)
         return true;
     SDL_RendererInfo info;
-    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+    return SDL_GetRendererInfo(renderer, &info) == 0 &&
+           (info.flags & SDL_RENDERER_ACCELERATED) != 0;
 }
 
 }  // namespace

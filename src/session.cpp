@@ -40,8 +40,7 @@ extern "C" void OnGlobal(void *data, wl_registry * /*registry*/, std::uint32_t /
         static_cast<Offers *>(data)->serverSideFrames = true;
 }
 
-extern "C" void OnGlobalRemove(void * /*data*/, wl_registry * /*registry*/,
-                               std::uint32_t /*name*/)
+extern "C" void OnGlobalRemove(void * /*data*/, wl_registry * /*registry*/, std::uint32_t /*name*/)
 {
 }
 

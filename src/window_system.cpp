@@ -252,7 +252,8 @@ std::string CWindowSystem::LostConnection()
     int error = wl_display_get_error(display);
     // Not yet read by anybody: the compositor has closed its end.
     pollfd connection{wl_display_get_fd(display), POLLIN, 0};
-    if (error == 0 && poll(&connection, 1, 0) == 1 && (connection.revents & (POLLHUP | POLLERR)) != 0)
+    if (error == 0 && poll(&connection, 1, 0) == 1 &&
+        (connection.revents & (POLLHUP | POLLERR)) != 0)
         error = EPIPE;
     if (error != 0)
         return std::string("Lost the connection to the Wayland compositor (") +
