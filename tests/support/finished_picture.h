@@ -21,8 +21,15 @@ std::vector<CColor> RenderWholePicture();
 // all 64 passes run into a buffer of the test's own.
 const std::vector<std::uint32_t> &FinishedPicture();
 
-// The first pixel where the frame differs from the finished picture, as
-// text for a failure message; empty when they are the same.
-std::string FirstDifference(const Capture &frame);
+// The first pixel where the frame differs from the finished picture, and
+// how many do, as text for a failure message; empty when they are the
+// same. At a `scale` the frame is the picture as drawn on an output of that
+// scale, scale times its size. A frame's pixel matches where it has the
+// colour of one of the picture's pixels it covers: at a whole scale the
+// one whose block of scale x scale it lies in, exactly; at one that is not
+// (960 x 720 at 1.5), one of the two or four it overlaps, which
+// nearest-neighbour scaling gives it however it rounds, where a filter's
+// mixed colours differ.
+std::string FirstDifference(const Capture &frame, double scale = 1);
 
 #endif

@@ -19,7 +19,7 @@ Capture Crop(const Capture &capture, int x, int y, int width, int height)
     return part;
 }
 
-bool FindFinishedPicture(const Capture &screen, int &x, int &y)
+bool FindFinishedPicture(const Capture &screen, int &x, int &y, int scale)
 {
     // A few points of the picture rule out almost every place at once; the
     // whole picture is compared only where they all match.
@@ -28,16 +28,17 @@ bool FindFinishedPicture(const Capture &screen, int &x, int &y)
         int x, y;
     };
     const Point probes[] = {{0, 0}, {639, 0}, {320, 240}, {432, 80}, {100, 100}, {0, 479}};
-    for (int top = 0; top + kWindowHeight <= screen.height; ++top) {
-        for (int left = 0; left + kWindowWidth <= screen.width; ++left) {
+    const int width = kWindowWidth * scale;
+    const int height = kWindowHeight * scale;
+    for (int top = 0; top + height <= screen.height; ++top) {
+        for (int left = 0; left + width <= screen.width; ++left) {
             bool matches = true;
             for (const Point &probe : probes) {
                 matches = matches &&
-                          screen.At(left + probe.x, top + probe.y) ==
+                          screen.At(left + probe.x * scale, top + probe.y * scale) ==
                               finished[static_cast<std::size_t>(probe.x + probe.y * kWindowWidth)];
             }
-            if (matches &&
-                FirstDifference(Crop(screen, left, top, kWindowWidth, kWindowHeight)).empty()) {
+            if (matches && FirstDifference(Crop(screen, left, top, width, height), scale).empty()) {
                 x = left;
                 y = top;
                 return true;

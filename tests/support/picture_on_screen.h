@@ -11,6 +11,8 @@ Capture Crop(const Capture &capture, int x, int y, int width, int height);
 
 // Where a capture of a whole screen shows the finished picture exactly:
 // true with its top-left corner in (x, y), false if it shows it nowhere.
-bool FindFinishedPicture(const Capture &screen, int &x, int &y);
+// At a whole `scale` (an output of scale 2), the picture drawn in the
+// output's pixels: every pixel of it a block of scale x scale.
+bool FindFinishedPicture(const Capture &screen, int &x, int &y, int scale = 1);
 
 #endif

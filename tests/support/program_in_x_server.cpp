@@ -144,15 +144,16 @@ bool ProgramInXServer::WaitForPictureRestored(Capture &last)
                         [](const Capture &frame) { return FirstDifference(frame).empty(); });
 }
 
-bool ProgramInXServer::WaitForPictureOnScreen(std::chrono::seconds deadline, int *x, int *y)
+bool ProgramInXServer::WaitForPictureOnScreen(std::chrono::seconds deadline, int *x, int *y,
+                                              int scale)
 {
     return WaitForPictureOn([this](Capture &shown) { return x_->GrabScreen(shown); }, "the screen",
-                            deadline, x, y);
+                            deadline, x, y, scale);
 }
 
 bool ProgramInXServer::WaitForPictureOn(const std::function<bool(Capture &)> &grab,
                                         const std::string &screen, std::chrono::seconds deadline,
-                                        int *x, int *y)
+                                        int *x, int *y, int scale)
 {
     Capture shown;
     int left = 0;
@@ -160,7 +161,7 @@ bool ProgramInXServer::WaitForPictureOn(const std::function<bool(Capture &)> &gr
     bool found = false;
     WaitUntil(
         [&] {
-            found = grab(shown) && FindFinishedPicture(shown, left, top);
+            found = grab(shown) && FindFinishedPicture(shown, left, top, scale);
             return found || !program_->Running();
         },
         deadline, "the finished picture on " + screen, kPacedLook);

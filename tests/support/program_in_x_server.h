@@ -124,12 +124,15 @@ protected:
     bool WaitForPictureRestored(Capture &last);
     // Grabs the X server's whole screen until the finished picture stands
     // on it pixel for pixel, as a compositor or weston composed it; its
-    // top-left corner goes to (x, y) if asked.
-    bool WaitForPictureOnScreen(std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr);
+    // top-left corner goes to (x, y) if asked. On a screen of a whole
+    // `scale`, every pixel of the picture is a block of scale x scale.
+    bool WaitForPictureOnScreen(std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr,
+                                int scale = 1);
     // The same on another screen, which `grab` reads (sway's); `screen`
     // names it in a failure.
     bool WaitForPictureOn(const std::function<bool(Capture &)> &grab, const std::string &screen,
-                          std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr);
+                          std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr,
+                          int scale = 1);
 
     // Runs an X tool (wmctrl, xdotool) on the server to its end, as a
     // user's scripts and taskbars do; false, with a failure saying what it
