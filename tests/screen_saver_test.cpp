@@ -125,18 +125,8 @@ protected:
             GTEST_SKIP() << sway_->CannotRun();
         ASSERT_TRUE(sway_->Ready()) << "sway did not start:\n" << sway_->Output();
 
-        RunOptions run;
-        run.waitForWindow = false;
-        run.streams.errors = ChildErrors::OwnFile;
-        run.wrapper = sway_->AsItsUser();
-        run.program = sway_->ReachableCopy(ProgramUnderTest());
+        RunOptions run = sway_->ProgramRun();
         ASSERT_FALSE(run.program.empty()) << "cannot copy the program where sway's user reaches it";
-        run.environment = sway_->WaylandEnvironment();
-        run.environment.push_back({"DISPLAY", "", true});
-        // sway's user may not reach the suppressions (a tree under /root),
-        // and LeakSanitizer ends the program when it cannot read them.
-        const std::vector<EnvironmentChange> leaks = LeaksNotCounted();
-        run.environment.insert(run.environment.end(), leaks.begin(), leaks.end());
         run.environment.insert(run.environment.end(), GetParam().environment.begin(),
                                GetParam().environment.end());
         ASSERT_NO_FATAL_FAILURE(Start(run));

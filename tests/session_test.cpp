@@ -17,7 +17,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -57,31 +56,6 @@ protected:
         if (!sway_->CannotRun().empty())
             GTEST_SKIP() << sway_->CannotRun();
         ASSERT_TRUE(sway_->Ready()) << "sway did not start:\n" << sway_->Output();
-    }
-
-    // A run of the program on weston: its Wayland socket, no X display.
-    RunOptions OnWeston() const
-    {
-        RunOptions run = WithoutWaitingForTheWindow();
-        run.environment = weston_->WaylandEnvironment();
-        run.environment.push_back({"DISPLAY", "", true});
-        // libdecor's title bar, unloaded before the count, keeps its leaks
-        // to the end (start_program.h).
-        Append(run.environment, LeaksNotCounted());
-        return run;
-    }
-
-    // A run of the program on sway, as sway's user, with no X display.
-    RunOptions OnSway() const
-    {
-        RunOptions run = WithoutWaitingForTheWindow();
-        run.wrapper = sway_->AsItsUser();
-        run.program = sway_->ReachableCopy(ProgramUnderTest());
-        run.environment = sway_->WaylandEnvironment();
-        run.environment.push_back({"DISPLAY", "", true});
-        // sway's user may not reach the suppressions (a tree under /root).
-        Append(run.environment, LeaksNotCounted());
-        return run;
     }
 
     // All the program printed so far, for a failure message.
@@ -276,81 +250,10 @@ const SessionCase kSessions[] = {
 
 INSTANTIATE_TEST_SUITE_P(Session, ChosenWindowSystem, ::testing::ValuesIn(kSessions), CaseName());
 
-// The object of sway's tree (swaymsg -t get_tree) that holds `member`, as
-// text; empty if there is none. swaymsg's JSON is read only as far as the
-// test needs, by its braces: none of the tests' packages reads JSON.
-std::string ObjectHolding(const std::string &tree, const std::string &member)
-{
-    const std::size_t at = tree.find(member);
-    if (at == std::string::npos)
-        return "";
-    // Back over the members before it, whose own objects are closed, to its
-    // opening brace; then on to the brace that closes it.
-    std::size_t start = at;
-    for (int depth = 0; start > 0; --start) {
-        if (tree[start - 1] == '}')
-            ++depth;
-        if (tree[start - 1] == '{' && depth-- == 0)
-            break;
-    }
-    if (start == 0)
-        return "";
-    std::size_t end = start;
-    for (int depth = 1; end < tree.size() && depth > 0; ++end) {
-        if (tree[end] == '{')
-            ++depth;
-        if (tree[end] == '}')
-            --depth;
-    }
-    return tree.substr(start - 1, end - start + 1);
-}
-
-// A rectangle of sway's tree: "rect" is the container's, on the output;
-// "window_rect" the window's, inside the container.
-struct SwayRect {
-    long x = -1;
-    long y = -1;
-    long width = -1;
-    long height = -1;
-};
-
-std::ostream &operator<<(std::ostream &out, const SwayRect &rect)
-{
-    return out << rect.width << " x " << rect.height << " at (" << rect.x << ", " << rect.y << ")";
-}
-
-SwayRect RectOf(const std::string &node, const std::string &name)
-{
-    SwayRect rect;
-    const std::size_t at = node.find("\"" + name + "\": {");
-    if (at == std::string::npos)
-        return rect;
-    const auto number = [&](const char *key) {
-        const std::size_t found = node.find(std::string("\"") + key + "\": ", at);
-        return found == std::string::npos
-                   ? -1L
-                   : std::strtol(node.c_str() + found + std::string(key).size() + 4, nullptr, 10);
-    };
-    rect.x = number("x");
-    rect.y = number("y");
-    rect.width = number("width");
-    rect.height = number("height");
-    return rect;
-}
-
 class SwayTiling : public ProgramInSession
 {
 protected:
     SwayTiling() { Needs({Sway::kProgram, Sway::kSwaymsg, Sway::kGrim, Sway::kSetpriv}); }
-
-    // The program's window in sway's tree, as text; empty while it has none.
-    std::string ProgramsNode() const
-    {
-        std::string tree;
-        if (sway_->Message({"-t", "get_tree"}, &tree) != 0)
-            return "";
-        return ObjectHolding(tree, "\"app_id\": \"corvellasyne\"");
-    }
 };
 
 // sway as it comes, tiling every window over its output, on one larger than
@@ -365,14 +268,14 @@ TEST_F(SwayTiling, FloatsTheWindowAtItsOwnSize)
     // A skip is no fatal failure: it ends the test here.
     if (IsSkipped())
         return;
-    const RunOptions run = OnSway();
+    const RunOptions run = sway_->ProgramRun();
     ASSERT_FALSE(run.program.empty()) << "cannot copy the program where sway's user reaches it";
     ASSERT_NO_FATAL_FAILURE(Start(run));
 
     std::string node;
     const Waited mapped = WaitUntil(
         [&] {
-            node = ProgramsNode();
+            node = sway_->ProgramsNode();
             return !node.empty() || !program_->Running();
         },
         kWindowDeadline, "the program's window in sway's tree");
@@ -386,15 +289,15 @@ TEST_F(SwayTiling, FloatsTheWindowAtItsOwnSize)
     ASSERT_TRUE(WaitForPictureOnSway(&x, &y))
         << "sway never showed the finished picture, pixel for pixel; " << Printed()
         << "the window in sway's tree:\n"
-        << ProgramsNode();
+        << sway_->ProgramsNode();
     // sway's output, as asked: larger than the window.
     Capture shown;
     ASSERT_TRUE(sway_->GrabScreen(shown));
     EXPECT_EQ(shown.width, kOutputWidth);
     EXPECT_EQ(shown.height, kOutputHeight);
-    node = ProgramsNode();
-    const SwayRect container = RectOf(node, "rect");
-    const SwayRect window = RectOf(node, "window_rect");
+    node = sway_->ProgramsNode();
+    const SwayRect container = Sway::RectOf(node, "rect");
+    const SwayRect window = Sway::RectOf(node, "window_rect");
     EXPECT_EQ(window.width, kWindowWidth) << node;
     EXPECT_EQ(window.height, kWindowHeight) << node;
     EXPECT_EQ(x, container.x + window.x) << "the window " << window << " in " << container;
@@ -446,13 +349,13 @@ protected:
             break;
         case Server::Weston:
             ASSERT_NO_FATAL_FAILURE(StartWeston(false));
-            ASSERT_NO_FATAL_FAILURE(Start(OnWeston()));
+            ASSERT_NO_FATAL_FAILURE(Start(weston_->ProgramRun()));
             break;
         case Server::Sway: {
             ASSERT_NO_FATAL_FAILURE(StartSway());
             if (IsSkipped())
                 return;
-            const RunOptions run = OnSway();
+            const RunOptions run = sway_->ProgramRun();
             ASSERT_FALSE(run.program.empty())
                 << "cannot copy the program where sway's user reaches it";
             ASSERT_NO_FATAL_FAILURE(Start(run));

@@ -49,12 +49,8 @@ protected:
         RunOptions run;
         run.waitForWindow = false;
         if (wayland) {
-            run.streams.errors = ChildErrors::OwnFile;
-            run.environment = weston_->WaylandEnvironment();
-            run.environment.push_back({"DISPLAY", "", true});
+            run = weston_->ProgramRun();
             run.environment.push_back({"SDL_VIDEODRIVER", "wayland"});
-            const std::vector<EnvironmentChange> leaks = LeaksNotCounted();
-            run.environment.insert(run.environment.end(), leaks.begin(), leaks.end());
         } else {
             // SDL's own choice of driver, with only weston's X display in reach.
             run.environment = {{"DISPLAY", weston_->XwaylandDisplay()},

@@ -2,6 +2,7 @@
 #include "support/desktop.h"
 
 #include "support/deadlines.h"
+#include "support/program_under_test.h"
 #include "support/program_window.h"
 #include "support/wait_until.h"
 
@@ -12,6 +13,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -216,6 +219,15 @@ void PointerOutOfWestonsWindow(const std::string &display)
     XCloseDisplay(connection);
 }
 
+// Whether weston's log says it draws with its GL renderer: "Using gl
+// renderer" (weston 10), "Using GL renderer" (later ones).
+bool UsesGlRenderer(std::string log)
+{
+    std::transform(log.begin(), log.end(), log.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return log.find("using gl renderer") != std::string::npos;
+}
+
 // The X display weston's log names once XWayland listens, or empty.
 std::string XwaylandDisplayIn(const std::string &log)
 {
@@ -364,7 +376,7 @@ Compositor::Compositor(const std::string &display)
     ready_ = WaitForSelectionOwner(display, "_NET_WM_CM_S0", *process_);
 }
 
-Weston::Weston(const std::string &xDisplay, bool xwayland)
+Weston::Weston(const std::string &xDisplay, bool xwayland, WestonRenderer renderer, int scale)
     : socket_("corvellasyne-" + std::to_string(getpid()))
 {
     const std::string &runtimeDir = runtimeDir_.Path();
@@ -375,10 +387,15 @@ Weston::Weston(const std::string &xDisplay, bool xwayland)
     // the middle of the screen, where it would stand over the windows on
     // weston's screen: the pointer is put out of the way first.
     PointerOutOfWestonsWindow(xDisplay);
-    // The pixman renderer needs no GPU.
+    // The pixman renderer needs no GPU. GL is the X11 backend's own choice
+    // (weston 10 has no option that names it), which the log confirms.
+    const bool gl = renderer == WestonRenderer::Gl;
     std::vector<std::string> arguments = {
-        "--backend=x11-backend.so", "--use-pixman", "--socket=" + socket_,
-        "--width=" + std::to_string(kWidth), "--height=" + std::to_string(kHeight)};
+        "--backend=x11-backend.so",          "--socket=" + socket_,
+        "--width=" + std::to_string(kWidth), "--height=" + std::to_string(kHeight),
+        "--scale=" + std::to_string(scale),  "--debug"};
+    if (!gl)
+        arguments.emplace_back("--use-pixman");
     if (xwayland)
         arguments.emplace_back("--xwayland");
     process_ = std::make_unique<ChildProcess>(
@@ -396,11 +413,33 @@ Weston::Weston(const std::string &xDisplay, bool xwayland)
             return std::filesystem::exists(socketPath) && (!xwayland || !xwaylandDisplay_.empty());
         },
         "weston's socket");
+    // Its renderer is set up before its socket is made.
+    ready_ = ready_ && (!gl || UsesGlRenderer(process_->Output()));
 }
 
 std::vector<EnvironmentChange> Weston::WaylandEnvironment() const
 {
     return {{"XDG_RUNTIME_DIR", runtimeDir_.Path()}, {"WAYLAND_DISPLAY", socket_}};
+}
+
+RunOptions Weston::ProgramRun() const
+{
+    RunOptions run;
+    run.streams.errors = ChildErrors::OwnFile;
+    run.waitForWindow = false;
+    run.environment = WaylandEnvironment();
+    run.environment.push_back({"DISPLAY", "", true});
+    const std::vector<EnvironmentChange> leaks = LeaksNotCounted();
+    run.environment.insert(run.environment.end(), leaks.begin(), leaks.end());
+    return run;
+}
+
+std::string Weston::SceneGraph() const
+{
+    std::string graph;
+    if (RunToEnd(kDebug.name, {"scene-graph"}, WaylandEnvironment(), kServerDeadline, &graph) != 0)
+        return "";
+    return graph;
 }
 
 void Weston::Kill()
@@ -436,6 +475,35 @@ std::string EntryStartingWith(const std::string &folder, const std::string &pref
     return "";
 }
 
+// The object of sway's tree (swaymsg -t get_tree) that holds `member`, as
+// text; empty if there is none. swaymsg's JSON is read only as far as the
+// tests need, by its braces: none of the tests' packages reads JSON.
+std::string ObjectHolding(const std::string &tree, const std::string &member)
+{
+    const std::size_t at = tree.find(member);
+    if (at == std::string::npos)
+        return "";
+    // Back over the members before it, whose own objects are closed, to its
+    // opening brace; then on to the brace that closes it.
+    std::size_t start = at;
+    for (int depth = 0; start > 0; --start) {
+        if (tree[start - 1] == '}')
+            ++depth;
+        if (tree[start - 1] == '{' && depth-- == 0)
+            break;
+    }
+    if (start == 0)
+        return "";
+    std::size_t end = start;
+    for (int depth = 1; end < tree.size() && depth > 0; ++end) {
+        if (tree[end] == '{')
+            ++depth;
+        if (tree[end] == '}')
+            --depth;
+    }
+    return tree.substr(start - 1, end - start + 1);
+}
+
 // A binary PPM (P6, as grim writes it with -t ppm) as 0x00RRGGBB pixels.
 bool ReadPpm(const std::string &bytes, Capture &picture)
 {
@@ -466,7 +534,12 @@ bool ReadPpm(const std::string &bytes, Capture &picture)
 
 }  // namespace
 
-Sway::Sway(int outputWidth, int outputHeight)
+std::ostream &operator<<(std::ostream &out, const SwayRect &rect)
+{
+    return out << rect.width << " x " << rect.height << " at (" << rect.x << ", " << rect.y << ")";
+}
+
+Sway::Sway(int outputWidth, int outputHeight, double scale)
 {
     const std::string &folder = folder_.Path();
     if (folder.empty()) {
@@ -499,14 +572,15 @@ Sway::Sway(int outputWidth, int outputHeight)
         }
     }
     // No bar, and no XWayland, which would give the program an X display to
-    // take first. On an output of the window's size, no border either: the
-    // window fills the output.
-    std::string settings = "output HEADLESS-1 resolution " + std::to_string(outputWidth) + "x" +
-                           std::to_string(outputHeight) + "\nxwayland disable\n";
-    if (outputWidth == kWindowWidth && outputHeight == kWindowHeight)
-        settings += "default_border none\ndefault_floating_border none\n";
+    // take first. On an output of the window's logical size, no border
+    // either: the window fills the output.
+    std::ostringstream settings;
+    settings << "output HEADLESS-1 resolution " << outputWidth << "x" << outputHeight << " scale "
+             << scale << "\nxwayland disable\n";
+    if (outputWidth == kWindowWidth * scale && outputHeight == kWindowHeight * scale)
+        settings << "default_border none\ndefault_floating_border none\n";
     const std::string config = folder + "/config";
-    std::ofstream(config) << settings;
+    std::ofstream(config) << settings.str();
     // The pixman renderer needs no GPU.
     std::vector<std::string> command = asItsUser_;
     command.insert(command.end(), {kProgram.name, "--config", config});
@@ -555,11 +629,52 @@ std::vector<EnvironmentChange> Sway::WaylandEnvironment() const
             {"HOME", folder_.Path()}};
 }
 
+RunOptions Sway::ProgramRun() const
+{
+    RunOptions run;
+    run.streams.errors = ChildErrors::OwnFile;
+    run.waitForWindow = false;
+    run.wrapper = asItsUser_;
+    run.program = ReachableCopy(ProgramUnderTest());
+    run.environment = WaylandEnvironment();
+    run.environment.push_back({"DISPLAY", "", true});
+    const std::vector<EnvironmentChange> leaks = LeaksNotCounted();
+    run.environment.insert(run.environment.end(), leaks.begin(), leaks.end());
+    return run;
+}
+
 int Sway::Message(const std::vector<std::string> &arguments, std::string *output) const
 {
     std::vector<std::string> command = {kSwaymsg.name, "--socket", ipcSocket_};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return RunUnder(asItsUser_, command, {}, output);
+}
+
+std::string Sway::ProgramsNode() const
+{
+    std::string tree;
+    if (Message({"-t", "get_tree"}, &tree) != 0)
+        return "";
+    return ObjectHolding(tree, "\"app_id\": \"corvellasyne\"");
+}
+
+SwayRect Sway::RectOf(const std::string &node, const std::string &name)
+{
+    SwayRect rect;
+    const std::size_t at = node.find("\"" + name + "\": {");
+    if (at == std::string::npos)
+        return rect;
+    const auto number = [&](const char *key) {
+        const std::size_t found = node.find(std::string("\"") + key + "\": ", at);
+        return found == std::string::npos
+                   ? -1L
+                   : std::strtol(node.c_str() + found + std::string(key).size() + 4, nullptr, 10);
+    };
+    rect.x = number("x");
+    rect.y = number("y");
+    rect.width = number("width");
+    rect.height = number("height");
+    return rect;
 }
 
 bool Sway::GrabScreen(Capture &shown) const

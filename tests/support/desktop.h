@@ -9,12 +9,14 @@
 #include "support/capture.h"
 #include "support/process.h"
 #include "support/program_window.h"
+#include "support/start_program.h"
 #include "support/temporary_path.h"
 #include "support/x_connection.h"
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,11 +117,20 @@ private:
     bool ready_ = false;
 };
 
+// How weston draws its screen: pixman, on the CPU, or GL, which runs on
+// Mesa's llvmpipe without a GPU and, as on a user's desktop, filters a
+// window's buffer that it has to scale.
+enum class WestonRenderer { Pixman, Gl };
+
 // weston with its X11 backend: its screen is a window at the top-left of the
 // X server's screen, so a point of weston's screen is the same point there.
 // With `xwayland` it also serves X clients on an X display of its own. The X
 // pointer starts outside weston's window, so that weston draws none over
-// the windows on its screen until a test moves it in.
+// the windows on its screen until a test moves it in. At a `scale` above 1
+// its screen is kWidth x kHeight of its own units, and scale times that in
+// X pixels: the X server's screen must be large enough (the test's Xvfb's
+// is 1024 x 768 unless it asks for more). weston runs with its debug
+// protocol, through which weston-debug reads its scene graph.
 class Weston
 {
 public:
@@ -127,10 +138,12 @@ public:
     // The X server weston starts for `xwayland`: by this path, which
     // Debian's weston has built in, not through PATH.
     static constexpr PackagedProgram kXwayland{"/usr/bin/Xwayland", "xwayland"};
+    static constexpr PackagedProgram kDebug{"weston-debug", "weston"};
     static constexpr int kWidth = 1000;
     static constexpr int kHeight = 700;
 
-    Weston(const std::string &xDisplay, bool xwayland);
+    Weston(const std::string &xDisplay, bool xwayland,
+           WestonRenderer renderer = WestonRenderer::Pixman, int scale = 1);
     Weston(const Weston &) = delete;
     Weston &operator=(const Weston &) = delete;
 
@@ -138,6 +151,15 @@ public:
     bool Ready() const { return ready_; }
     // What a Wayland client of this weston needs: XDG_RUNTIME_DIR and WAYLAND_DISPLAY.
     std::vector<EnvironmentChange> WaylandEnvironment() const;
+    // A run of the program as a Wayland client of this weston, with no X
+    // display: standard error apart, not waiting for an X window, and, in
+    // a sanitized build, its leaks not counted (libdecor's title bar,
+    // unloaded before the count, keeps its own to the end: start_program.h).
+    RunOptions ProgramRun() const;
+    // weston's scene graph, as weston-debug prints it: each output with its
+    // scale, each window with its place in weston's own units. Empty if
+    // weston-debug failed.
+    std::string SceneGraph() const;
     // The X display ":N" of weston's XWayland; empty without it.
     const std::string &XwaylandDisplay() const { return xwaylandDisplay_; }
     std::string Output() const { return process_->Output(); }
@@ -154,14 +176,29 @@ private:
     bool ready_ = false;
 };
 
+// A rectangle of sway's tree, in the output's logical pixels: "rect" is
+// the container's, on the output; "window_rect" the window's, inside the
+// container.
+struct SwayRect {
+    long x = -1;
+    long y = -1;
+    long width = -1;
+    long height = -1;
+};
+
+std::ostream &operator<<(std::ostream &out, const SwayRect &rect);
+
 // sway on wlroots' headless backend: no X server, a screen in memory that
 // grim reads back (sway has no screenshot of its own). Its one output has,
 // by default, the program's window size and its windows no border, so the
 // window, tiled or floating, covers it and shows the picture unstretched;
 // on an output of another size sway's own look stands, tiling and borders,
-// as in a user's session. sway will not run as root: a test run as
-// root runs it, and every client of it, as nobody, in a folder that nobody
-// owns (the runtime folder, sway's configuration, a copy of the program).
+// as in a user's session. The output's size is in its pixels; at a `scale`
+// above 1 it holds that many times fewer logical pixels, so that one of
+// 1280 x 960 at scale 2 has the window's logical size, and no borders.
+// sway will not run as root: a test run as root runs it, and every client
+// of it, as nobody, in a folder that nobody owns (the runtime folder,
+// sway's configuration, a copy of the program).
 class Sway
 {
 public:
@@ -170,7 +207,8 @@ public:
     static constexpr PackagedProgram kGrim{"grim", "grim"};
     static constexpr PackagedProgram kSetpriv{"setpriv", "util-linux"};
 
-    explicit Sway(int outputWidth = kWindowWidth, int outputHeight = kWindowHeight);
+    explicit Sway(int outputWidth = kWindowWidth, int outputHeight = kWindowHeight,
+                  double scale = 1);
     Sway(const Sway &) = delete;
     Sway &operator=(const Sway &) = delete;
 
@@ -190,10 +228,23 @@ public:
     std::string ReachableCopy(const std::string &program) const;
     // What a Wayland client of this sway needs: XDG_RUNTIME_DIR, WAYLAND_DISPLAY, HOME.
     std::vector<EnvironmentChange> WaylandEnvironment() const;
+    // A run of the program on this sway, as sway's user, with no X display:
+    // standard error apart, not waiting for an X window. Its program is
+    // the copy sway's user reaches, empty if the copy failed (the caller
+    // checks). In a sanitized build its leaks are not counted: sway's user
+    // may not reach the suppressions (a tree under /root), and
+    // LeakSanitizer ends the program when it cannot read them.
+    RunOptions ProgramRun() const;
 
     // swaymsg with `arguments`, run to its end: its exit status, and what
     // it printed in `output`.
     int Message(const std::vector<std::string> &arguments, std::string *output = nullptr) const;
+    // The program's window in sway's tree (swaymsg -t get_tree), as text;
+    // empty while it has none.
+    std::string ProgramsNode() const;
+    // The rectangle `name` ("rect", "window_rect") of such a node; -1 in
+    // each member it lacks.
+    static SwayRect RectOf(const std::string &node, const std::string &name);
     // sway's whole screen, read back by grim; false if grim failed.
     bool GrabScreen(Capture &shown) const;
     // Ends sway at once (SIGKILL), as a crash would: its clients lose the compositor.
