@@ -58,12 +58,6 @@ protected:
         ASSERT_TRUE(sway_->Ready()) << "sway did not start:\n" << sway_->Output();
     }
 
-    // All the program printed so far, for a failure message.
-    std::string Printed() const
-    {
-        return "standard output:\n" + program_->Output() + "standard error:\n" + program_->Errors();
-    }
-
     bool WaitForPictureOnSway(int *x = nullptr, int *y = nullptr)
     {
         return WaitForPictureOn([this](Capture &shown) { return sway_->GrabScreen(shown); },

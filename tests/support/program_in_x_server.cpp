@@ -211,6 +211,11 @@ void ProgramInXServer::ExpectFailureExit(const std::string &what)
     ExpectExit(1, what);
 }
 
+std::string ProgramInXServer::Printed() const
+{
+    return "standard output:\n" + program_->Output() + "standard error:\n" + program_->Errors();
+}
+
 void ProgramInXServer::ExpectExit(int status, const std::string &what)
 {
     ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << what << " the program did not end";

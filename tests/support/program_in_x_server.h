@@ -152,6 +152,9 @@ protected:
     // The program ends as a failing SDL call ends it: status 1, no signal.
     // What it printed is for the test to check.
     void ExpectFailureExit(const std::string &what = "");
+    // All the program printed so far, on standard output and on standard
+    // error, for a failure message.
+    std::string Printed() const;
 
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XConnection> x_;
