@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: MIT
+// The window at the session's scale. On a Wayland output of scale 2 it
+// keeps its size of 640 x 480 in the session's units and is drawn in the
+// output's pixels, every pixel of the picture an exact block of 2 x 2: on
+// weston's GL renderer, which filters a buffer it has to stretch, and on
+// sway. At sway's scale 1.5 it keeps its size, and the picture is 960 x 720
+// of the output's pixels. X11 has no scale: there the window is 640 x 480
+// pixels whatever Xft.dpi and GDK_SCALE say.
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
+
+#include "support/case_name.h"
+#include "support/desktop.h"
+#include "support/picture_on_screen.h"
+#include "support/wait_until.h"
+
+#include <X11/Xatom.h>
+#include <signal.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A window's place in weston's scene graph, in weston's own units: from
+// (x, y) to (right, bottom).
+struct WestonPlace {
+    long x = -1;
+    long y = -1;
+    long right = -1;
+    long bottom = -1;
+};
+
+// The place of the top-level window titled `title` in weston-debug's scene
+// graph, whose views read
+//   View 0 (role xdg_toplevel, ..., top-level window 'Corvellasyne' of ...):
+//           position: (343, 130) -> (983, 610)
+// -1 in every member if it has none.
+WestonPlace PlaceIn(const std::string &graph, const std::string &title)
+{
+    WestonPlace place;
+    const std::size_t view = graph.find("top-level window '" + title + "'");
+    const std::string said = "position: (";
+    const std::size_t at = view == std::string::npos ? view : graph.find(said, view);
+    if (at == std::string::npos)
+        return place;
+    const char *text = graph.c_str() + at + said.size();
+    char *end = nullptr;
+    const auto number = [&] {
+        const long value = std::strtol(text, &end, 10);
+        // On past ", " or ") -> (".
+        text = end;
+        while (*text != '\0' && *text != '-' && (*text < '0' || *text > '9'))
+            ++text;
+        if (*text == '-' && text[1] == '>')
+            text += 2;
+        while (*text == ' ' || *text == '(')
+            ++text;
+        return value;
+    };
+    place.x = number();
+    place.y = number();
+    place.right = number();
+    place.bottom = number();
+    return place;
+}
+
+// The scale weston-debug's scene graph gives its output, or 0.
+long OutputScaleIn(const std::string &graph)
+{
+    const std::string said = "scale: ";
+    const std::size_t at = graph.find(said);
+    return at == std::string::npos ? 0 : std::strtol(graph.c_str() + at + said.size(), nullptr, 10);
+}
+
+struct WestonScaleCase {
+    const char *name;
+    // Read through GetParam(), which cppcheck does not follow.
+    // cppcheck-suppress unusedStructMember
+    int scale;
+};
+
+void PrintTo(const WestonScaleCase &scaled, std::ostream *out)
+{
+    *out << scaled.name;
+}
+
+class WestonAtScale : public ProgramInXServer, public ::testing::WithParamInterface<WestonScaleCase>
+{
+protected:
+    WestonAtScale() { Needs({Weston::kProgram, Weston::kDebug}); }
+
+    // An X screen with room for weston's window at the case's scale, and as
+    // much room beside it as at scale 1, where the pointer waits.
+    static std::vector<std::string> ScreenArguments(int scale)
+    {
+        if (scale == 1)
+            return {};
+        const int width = Weston::kWidth * scale + XvfbServer::kWidth - Weston::kWidth;
+        const int height = Weston::kHeight * scale + XvfbServer::kHeight - Weston::kHeight;
+        return {"-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24"};
+    }
+
+    // Where weston's scene graph has the window, and how its screen there
+    // differs from the picture at the case's scale, for a failure message.
+    std::string WhatTheWindowShows(const Weston &weston)
+    {
+        const int scale = GetParam().scale;
+        const std::string graph = weston.SceneGraph();
+        const WestonPlace place = PlaceIn(graph, kWindowTitle);
+        if (place.x < 0 || place.y < 0)
+            return "weston has no window titled Corvellasyne on its screen:\n" + graph;
+        std::ostringstream text;
+        text << "weston has the window at (" << place.x << ", " << place.y << "), "
+             << place.right - place.x << " x " << place.bottom - place.y << " of its units";
+        Capture shown;
+        const int width = kWindowWidth * scale;
+        const int height = kWindowHeight * scale;
+        if (place.right - place.x == kWindowWidth && place.bottom - place.y == kWindowHeight &&
+            x_->GrabScreen(shown) && place.right * scale <= shown.width &&
+            place.bottom * scale <= shown.height)
+            text << "; there its screen shows "
+                 << FirstDifference(Crop(shown, static_cast<int>(place.x * scale),
+                                         static_cast<int>(place.y * scale), width, height),
+                                    scale);
+        return text.str();
+    }
+};
+
+// The picture stands on weston's screen as the program drew it, in blocks
+// of the output's scale, where weston's scene graph has the window, and
+// the window is 640 x 480 of weston's units.
+TEST_P(WestonAtScale, DrawsThePictureInTheOutputsPixels)
+{
+    const int scale = GetParam().scale;
+    ASSERT_NO_FATAL_FAILURE(StartServer(ScreenArguments(scale)));
+    Weston *weston = StartOnServer<Weston>(false, WestonRenderer::Gl, scale);
+    ASSERT_TRUE(weston->Ready()) << "weston did not start with its GL renderer:\n"
+                                 << weston->Output();
+    ASSERT_NO_FATAL_FAILURE(Start(weston->ProgramRun()));
+
+    int x = -1;
+    int y = -1;
+    ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline, &x, &y, scale))
+        << "weston never showed the finished picture in blocks of " << scale << " x " << scale
+        << "; " << WhatTheWindowShows(*weston) << "\n"
+        << Printed();
+
+    const std::string graph = weston->SceneGraph();
+    EXPECT_EQ(OutputScaleIn(graph), scale) << graph;
+    const WestonPlace place = PlaceIn(graph, kWindowTitle);
+    EXPECT_EQ(place.right - place.x, kWindowWidth) << graph;
+    EXPECT_EQ(place.bottom - place.y, kWindowHeight) << graph;
+    EXPECT_EQ(x, place.x * scale) << graph;
+    EXPECT_EQ(y, place.y * scale) << graph;
+
+    ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
+    ExpectCleanExit("after SIGTERM:");
+    EXPECT_EQ(program_->Errors(), "") << "on standard error";
+}
+
+INSTANTIATE_TEST_SUITE_P(HighPixelDensity, WestonAtScale,
+                         ::testing::Values(WestonScaleCase{"GlAtScale1", 1},
+                                           WestonScaleCase{"GlAtScale2", 2}),
+                         CaseName());
+
+struct SwayScaleCase {
+    const char *name;
+    // Read through GetParam(), which cppcheck does not follow.
+    // cppcheck-suppress unusedStructMember
+    double scale;
+};
+
+void PrintTo(const SwayScaleCase &scaled, std::ostream *out)
+{
+    *out << scaled.name;
+}
+
+// sway's output of the window's logical size at the case's scale: the
+// window covers it, and its pixels are the picture's.
+class SwayAtScale : public ProgramInXServer, public ::testing::WithParamInterface<SwayScaleCase>
+{
+protected:
+    SwayAtScale() { Needs({Sway::kProgram, Sway::kSwaymsg, Sway::kGrim, Sway::kSetpriv}); }
+
+    static int OutputPixels(int logical)
+    {
+        return static_cast<int>(std::lround(logical * GetParam().scale));
+    }
+};
+
+// At a whole scale the picture is exact, in blocks; at 1.5 each pixel of
+// the output has the colour of one of the picture's pixels it covers, as
+// nearest-neighbour scaling gives it, and not a filter's mix (SDL3 draws
+// the 960 x 720 itself; SDL 2.26, told a scale of 2, draws 1280 x 960 and
+// sway scales that down). Either way the window is 640 x 480 of sway's
+// logical pixels, and covers the output.
+TEST_P(SwayAtScale, KeepsTheWindowsSizeAndDrawsInTheOutputsPixels)
+{
+    const double scale = GetParam().scale;
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    Sway *sway =
+        StartOnServer<Sway>(OutputPixels(kWindowWidth), OutputPixels(kWindowHeight), scale);
+    if (!sway->CannotRun().empty())
+        GTEST_SKIP() << sway->CannotRun();
+    ASSERT_TRUE(sway->Ready()) << "sway did not start:\n" << sway->Output();
+    const RunOptions run = sway->ProgramRun();
+    ASSERT_FALSE(run.program.empty()) << "cannot copy the program where sway's user reaches it";
+    ASSERT_NO_FATAL_FAILURE(Start(run));
+
+    Capture shown;
+    std::string difference = "grim never read sway's screen";
+    const Waited drawn = WaitUntil(
+        [&] {
+            if (sway->GrabScreen(shown))
+                difference = FirstDifference(shown, scale);
+            return difference.empty() || !program_->Running();
+        },
+        kPictureDeadline, "the finished picture on sway's screen", kPacedLook);
+    ASSERT_TRUE(difference.empty())
+        << (drawn ? "the program ended" : drawn.Failure()) << "; sway's screen shows " << difference
+        << "; the window in sway's tree:\n"
+        << sway->ProgramsNode() << "\n"
+        << Printed();
+
+    const std::string node = sway->ProgramsNode();
+    const SwayRect window = Sway::RectOf(node, "window_rect");
+    EXPECT_EQ(window.width, kWindowWidth) << node;
+    EXPECT_EQ(window.height, kWindowHeight) << node;
+
+    std::string killed;
+    EXPECT_EQ(sway->Message({"[app_id=\"corvellasyne\"]", "kill"}, &killed), 0) << killed;
+    ExpectCleanExit("after swaymsg kill:");
+    EXPECT_EQ(program_->Errors(), "") << "on standard error";
+}
+
+INSTANTIATE_TEST_SUITE_P(HighPixelDensity, SwayAtScale,
+                         ::testing::Values(SwayScaleCase{"Scale2", 2},
+                                           SwayScaleCase{"Scale1point5", 1.5}),
+                         CaseName());
+
+// What says "scale 2" to X programs: the Xft.dpi resource (192 dots per
+// inch, twice X's 96) that desktops put on the root window, or GDK_SCALE
+// in the program's environment.
+struct X11ScaleCase {
+    const char *name;
+    // Both read through GetParam(), which cppcheck does not follow.
+    // cppcheck-suppress unusedStructMember
+    const char *resources;
+    // cppcheck-suppress unusedStructMember
+    std::vector<EnvironmentChange> environment;
+};
+
+void PrintTo(const X11ScaleCase &scaled, std::ostream *out)
+{
+    *out << scaled.name;
+}
+
+class X11AtScale : public ProgramInXServer, public ::testing::WithParamInterface<X11ScaleCase>
+{
+protected:
+    // The X resources of the root window (RESOURCE_MANAGER), as xrdb sets
+    // them and Xlib reads them when a client connects.
+    bool SetResources(const std::string &resources)
+    {
+        if (resources.empty())
+            return true;
+        Display *display = XOpenDisplay(server_->Display().c_str());
+        if (display == nullptr)
+            return false;
+        XChangeProperty(display, DefaultRootWindow(display),
+                        XInternAtom(display, "RESOURCE_MANAGER", False), XA_STRING, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char *>(resources.c_str()),
+                        static_cast<int>(resources.size()));
+        XSync(display, False);
+        XCloseDisplay(display);
+        return true;
+    }
+};
+
+TEST_P(X11AtScale, WindowIs640x480PixelsWithThePicture)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_TRUE(SetResources(GetParam().resources));
+    RunOptions run = WithoutWaitingForTheWindow();
+    run.environment = GetParam().environment;
+    ASSERT_NO_FATAL_FAILURE(Start(run));
+    // Only a window of 640 x 480 pixels titled Corvellasyne is found.
+    ASSERT_TRUE(WaitForWindow()) << "no 640 x 480 window titled Corvellasyne; " << Printed();
+    ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
+    x_->SendDeleteWindow(window_);
+    ExpectCleanExit("after the close request:");
+    EXPECT_EQ(program_->Errors(), "") << "on standard error";
+}
+
+INSTANTIATE_TEST_SUITE_P(HighPixelDensity, X11AtScale,
+                         ::testing::Values(X11ScaleCase{"XftDpi192", "Xft.dpi:\t192\n", {}},
+                                           X11ScaleCase{"GdkScale2", "", {{"GDK_SCALE", "2"}}}),
+                         CaseName());
+
+}  // namespace
