@@ -123,7 +123,7 @@ protected:
         if (place.right - place.x == kWindowWidth && place.bottom - place.y == kWindowHeight &&
             x_->GrabScreen(shown) && place.right * scale <= shown.width &&
             place.bottom * scale <= shown.height)
-            text << "; there its screen shows "
+            text << "; there, "
                  << FirstDifference(Crop(shown, static_cast<int>(place.x * scale),
                                          static_cast<int>(place.y * scale), width, height),
                                     scale);
@@ -222,7 +222,7 @@ TEST_P(SwayAtScale, KeepsTheWindowsSizeAndDrawsInTheOutputsPixels)
         },
         kPictureDeadline, "the finished picture on sway's screen", kPacedLook);
     ASSERT_TRUE(difference.empty())
-        << (drawn ? "the program ended" : drawn.Failure()) << "; sway's screen shows " << difference
+        << (drawn ? "the program ended" : drawn.Failure()) << "; on sway's screen, " << difference
         << "; the window in sway's tree:\n"
         << sway->ProgramsNode() << "\n"
         << Printed();
