@@ -42,30 +42,23 @@ struct WestonPlace {
 // -1 in every member if it has none.
 WestonPlace PlaceIn(const std::string &graph, const std::string &title)
 {
-    WestonPlace place;
     const std::size_t view = graph.find("top-level window '" + title + "'");
     const std::string said = "position: (";
     const std::size_t at = view == std::string::npos ? view : graph.find(said, view);
     if (at == std::string::npos)
-        return place;
-    const char *text = graph.c_str() + at + said.size();
-    char *end = nullptr;
-    const auto number = [&] {
-        const long value = std::strtol(text, &end, 10);
-        // On past ", " or ") -> (".
-        text = end;
-        while (*text != '\0' && *text != '-' && (*text < '0' || *text > '9'))
-            ++text;
-        if (*text == '-' && text[1] == '>')
-            text += 2;
-        while (*text == ' ' || *text == '(')
-            ++text;
-        return value;
-    };
-    place.x = number();
-    place.y = number();
-    place.right = number();
-    place.bottom = number();
+        return {};
+    std::istringstream in(graph.substr(at + said.size()));
+    WestonPlace place;
+    char comma = 0;
+    char closing = 0;
+    std::string arrow;
+    char opening = 0;
+    char secondComma = 0;
+    in >> place.x >> comma >> place.y >> closing >> arrow >> opening >> place.right >>
+        secondComma >> place.bottom;
+    if (!in || comma != ',' || closing != ')' || arrow != "->" || opening != '(' ||
+        secondComma != ',')
+        return {};
     return place;
 }
 
