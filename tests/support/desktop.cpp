@@ -2,7 +2,6 @@
 #include "support/desktop.h"
 
 #include "support/deadlines.h"
-#include "support/program_under_test.h"
 #include "support/program_window.h"
 #include "support/wait_until.h"
 
@@ -422,18 +421,6 @@ std::vector<EnvironmentChange> Weston::WaylandEnvironment() const
     return {{"XDG_RUNTIME_DIR", runtimeDir_.Path()}, {"WAYLAND_DISPLAY", socket_}};
 }
 
-RunOptions Weston::ProgramRun() const
-{
-    RunOptions run;
-    run.streams.errors = ChildErrors::OwnFile;
-    run.waitForWindow = false;
-    run.environment = WaylandEnvironment();
-    run.environment.push_back({"DISPLAY", "", true});
-    const std::vector<EnvironmentChange> leaks = LeaksNotCounted();
-    run.environment.insert(run.environment.end(), leaks.begin(), leaks.end());
-    return run;
-}
-
 std::string Weston::SceneGraph() const
 {
     std::string graph;
@@ -627,20 +614,6 @@ std::vector<EnvironmentChange> Sway::WaylandEnvironment() const
     return {{"XDG_RUNTIME_DIR", folder_.Path()},
             {"WAYLAND_DISPLAY", socket_},
             {"HOME", folder_.Path()}};
-}
-
-RunOptions Sway::ProgramRun() const
-{
-    RunOptions run;
-    run.streams.errors = ChildErrors::OwnFile;
-    run.waitForWindow = false;
-    run.wrapper = asItsUser_;
-    run.program = ReachableCopy(ProgramUnderTest());
-    run.environment = WaylandEnvironment();
-    run.environment.push_back({"DISPLAY", "", true});
-    const std::vector<EnvironmentChange> leaks = LeaksNotCounted();
-    run.environment.insert(run.environment.end(), leaks.begin(), leaks.end());
-    return run;
 }
 
 int Sway::Message(const std::vector<std::string> &arguments, std::string *output) const
