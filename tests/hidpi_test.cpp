@@ -14,7 +14,6 @@
 #include "support/picture_on_screen.h"
 #include "support/wait_until.h"
 
-#include <X11/Xatom.h>
 #include <signal.h>
 
 #include <cmath>
@@ -255,30 +254,13 @@ void PrintTo(const X11ScaleCase &scaled, std::ostream *out)
 
 class X11AtScale : public ProgramInXServer, public ::testing::WithParamInterface<X11ScaleCase>
 {
-protected:
-    // The X resources of the root window (RESOURCE_MANAGER), as xrdb sets
-    // them and Xlib reads them when a client connects.
-    bool SetResources(const std::string &resources)
-    {
-        if (resources.empty())
-            return true;
-        Display *display = XOpenDisplay(server_->Display().c_str());
-        if (display == nullptr)
-            return false;
-        XChangeProperty(display, DefaultRootWindow(display),
-                        XInternAtom(display, "RESOURCE_MANAGER", False), XA_STRING, 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char *>(resources.c_str()),
-                        static_cast<int>(resources.size()));
-        XSync(display, False);
-        XCloseDisplay(display);
-        return true;
-    }
 };
 
 TEST_P(X11AtScale, WindowIs640x480PixelsWithThePicture)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    ASSERT_TRUE(SetResources(GetParam().resources));
+    if (*GetParam().resources != '\0')
+        x_->SetResources(GetParam().resources);
     RunOptions run = WithoutWaitingForTheWindow();
     run.environment = GetParam().environment;
     ASSERT_NO_FATAL_FAILURE(Start(run));

@@ -287,3 +287,12 @@ void XConnection::DestroyWindow(Window window)
     XDestroyWindow(display_, window);
     XSync(display_, False);
 }
+
+void XConnection::SetResources(const std::string &resources)
+{
+    XChangeProperty(display_, DefaultRootWindow(display_),
+                    XInternAtom(display_, "RESOURCE_MANAGER", False), XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(resources.c_str()),
+                    static_cast<int>(resources.size()));
+    XSync(display_, False);
+}

@@ -64,6 +64,9 @@ public:
     // A plain white window over everything, not managed by any window manager.
     Window MapCoveringWindow(int x, int y, int width, int height);
     void DestroyWindow(Window window);
+    // The X resources of the root window (RESOURCE_MANAGER), as xrdb sets
+    // them for the clients that connect after ("Xft.dpi:\t192\n").
+    void SetResources(const std::string &resources);
 
 private:
     // The viewable window with this title and size, or None.
