@@ -62,12 +62,16 @@ std::string FirstDifference(const Capture &frame, double scale)
     const auto colour = [&](int column, int row) {
         return finished[static_cast<std::size_t>(column + row * kWindowWidth)];
     };
+    // The same for every row: worked out once.
+    std::vector<std::pair<int, int>> coveredColumns;
+    for (int x = 0; x < width; ++x)
+        coveredColumns.push_back(Covered(x, scale, kWindowWidth));
     std::ostringstream first;
     long differing = 0;
     for (int y = 0; y < height; ++y) {
         const std::pair<int, int> rows = Covered(y, scale, kWindowHeight);
         for (int x = 0; x < width; ++x) {
-            const std::pair<int, int> columns = Covered(x, scale, kWindowWidth);
+            const std::pair<int, int> &columns = coveredColumns[static_cast<std::size_t>(x)];
             bool found = false;
             for (int row = rows.first; row <= rows.second && !found; ++row)
                 for (int column = columns.first; column <= columns.second && !found; ++column)
