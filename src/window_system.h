@@ -40,9 +40,9 @@ public:
     // window system has it: mapped, or taken by a window manager that keeps
     // it unmapped. Called once, from the thread that initialised SDL.
     void Show(SDL_Window *window, int width, int height);
-    // After SDL's close request: what was lost, if the request was SDL's
-    // word for a connection to the window system that has gone; empty if
-    // it is the user's.
+    // What was lost, if the connection to the window system has gone (SDL
+    // passes that off as a close request, or does not return from its
+    // poll); empty while it holds. Asked before each poll and after a close.
     std::string LostConnection();
 
 private:
