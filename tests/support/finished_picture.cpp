@@ -63,9 +63,9 @@ std::string FirstDifference(const Capture &frame, double scale)
         return finished[static_cast<std::size_t>(column + row * kWindowWidth)];
     };
     // The same for every row: worked out once.
-    std::vector<std::pair<int, int>> coveredColumns;
+    std::vector<std::pair<int, int>> coveredColumns(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
-        coveredColumns.push_back(Covered(x, scale, kWindowWidth));
+        coveredColumns[static_cast<std::size_t>(x)] = Covered(x, scale, kWindowWidth);
     std::ostringstream first;
     long differing = 0;
     for (int y = 0; y < height; ++y) {
