@@ -1,0 +1,58 @@
+# SPDX-License-Identifier: MIT
+"""The README's two commands: the program built and run on this desktop,
+and built with its tests and every test run through CTest."""
+
+import os
+
+from apt import BUILD_PACKAGES, DESKTOP_PACKAGES, TEST_PACKAGES, need_packages
+from processes import run
+from toolchain import TOP
+
+
+def split_options(arguments):
+    """CMake's options, before the first --, and CTest's, after it: the one
+    place where the two are told apart."""
+    if "--" in arguments:
+        at = arguments.index("--")
+        return arguments[:at], arguments[at + 1:]
+    return list(arguments), []
+
+
+def configure_build_test(build, cmake_options, ctest_options, offline=False):
+    """Configures `build` with the tests, every one of them required, builds
+    it and runs its tests."""
+    jobs = str(os.cpu_count())
+    run(["cmake", "-S", TOP, "-B", build, "-DBUILD_TESTING=ON", "-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON",
+         *cmake_options])
+    run(["cmake", "--build", build, "--parallel", jobs])
+    # Without network, the tests run in a network namespace of their own,
+    # where not even loopback is up, as a distribution's builders run them;
+    # the packages were installed before, with it.
+    run([*(["unshare", "--net"] if offline else []), "ctest", "--test-dir", build,
+         "--output-on-failure", "--no-tests=error", "--parallel", jobs, *ctest_options])
+
+
+def test(arguments):
+    """bash scripts/test.sh [CMake options] [-- CTest options]"""
+    need_packages("to build and test Corvellasyne", TEST_PACKAGES + DESKTOP_PACKAGES)
+    cmake_options, ctest_options = split_options(arguments)
+    configure_build_test(os.environ.get("BUILD_DIR") or "build", cmake_options, ctest_options,
+                         offline=bool(os.environ.get("NO_NETWORK")))
+
+
+def run_program(arguments):
+    """bash scripts/run.sh [ARGUMENT...]"""
+    need_packages("to build Corvellasyne", BUILD_PACKAGES)
+    # A build folder of its own: the tests' build/ is configured with the
+    # tests, and sharing it would rebuild one or the other at every switch.
+    build = os.environ.get("BUILD_DIR") or "build-run"
+    run(["cmake", "-S", TOP, "-B", build, "-DBUILD_TESTING=OFF"])
+    run(["cmake", "--build", build, "--parallel", str(os.cpu_count())])
+    program = os.path.join(build, "corvellasyne")
+    os.execv(program, [program, *arguments])
+
+
+COMMANDS = {
+    "test": (test, "build with the tests and run every one: [CMake options] [-- CTest options]"),
+    "run": (run_program, "build the program and run it on this desktop"),
+}

@@ -1,0 +1,170 @@
+# SPDX-License-Identifier: MIT
+"""Running commands, and what is undone when a subcommand ends however it
+ends: every clean-up goes on the subcommand's ExitStack (`exit_stack()`),
+the latest first, also when a check fails or a signal ends the run.
+
+    run(["cmake", "--build", build])           # Failure naming it if it fails
+    text = output(["dpkg-query", "-W", ...])
+    server = start(["Xvfb", ":5"], log=path)   # ended at exit
+    folder = work_folder("windows")            # removed at exit
+    logged("SDL2: building", log, [...])       # quiet, a line every 30 s
+"""
+
+import contextlib
+import os
+import shlex
+import signal
+import subprocess
+import tempfile
+import time
+
+from report import Failure, note
+
+_stack = contextlib.ExitStack()
+
+
+def exit_stack():
+    """The clean-ups of this run; __main__ unwinds it at exit."""
+    return _stack
+
+
+def describe(command):
+    return shlex.join(str(word) for word in command)
+
+
+def run(command, *, check=True, quiet=False, **options):
+    """Runs `command` to its end; Failure if it fails and `check`. With
+    `quiet`, its standard output is dropped (errors still show)."""
+    if quiet:
+        options.setdefault("stdout", subprocess.DEVNULL)
+    completed = subprocess.run([str(word) for word in command], check=False, **options)
+    if check and completed.returncode != 0:
+        raise Failure(f"{describe(command)} ended with status {completed.returncode}")
+    return completed
+
+
+def output(command, *, check=True, **options):
+    """What `command` prints on standard output, its last newline removed."""
+    options.setdefault("text", True)
+    completed = run(command, check=check, stdout=subprocess.PIPE, **options)
+    out = completed.stdout
+    return out[:-1] if out.endswith("\n") else out
+
+
+def succeeds(command, **options):
+    """Whether `command` succeeds; its output dropped."""
+    options.setdefault("stdout", subprocess.DEVNULL)
+    options.setdefault("stderr", subprocess.DEVNULL)
+    return run(command, check=False, **options).returncode == 0
+
+
+def end_process(process, grace=10):
+    """Ends `process` and, if it leads one, its process group: TERM, then
+    KILL once `grace` seconds have passed."""
+    if process.poll() is not None:
+        return
+    _signal(process, signal.SIGTERM)
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        _signal(process, signal.SIGKILL)
+        process.wait()
+
+
+def _signal(process, number):
+    with contextlib.suppress(ProcessLookupError):
+        if os.getpgid(process.pid) == process.pid:
+            os.killpg(process.pid, number)
+        else:
+            process.send_signal(number)
+
+
+def start(command, *, log=None, group=False, **options):
+    """Starts `command` in the background, its output into `log` (a path)
+    or inherited; it is ended at exit. With `group`, in a session of its
+    own, so that ending it ends everything it started."""
+    if log is not None:
+        log_file = open(log, "wb")  # pylint: disable=consider-using-with
+        _stack.callback(log_file.close)
+        options.setdefault("stdout", log_file)
+        options.setdefault("stderr", subprocess.STDOUT)
+    options.setdefault("stdin", subprocess.DEVNULL)
+    process = subprocess.Popen(  # pylint: disable=consider-using-with
+        [str(word) for word in command], start_new_session=group, **options
+    )
+    _stack.callback(end_process, process)
+    return process
+
+
+def work_folder(name):
+    """A new temporary folder, removed at exit."""
+    folder = tempfile.mkdtemp(prefix=f"corvellasyne-{name}.")
+    _stack.callback(_remove_tree, folder)
+    return folder
+
+
+def _remove_tree(folder):
+    subprocess.run(["rm", "-rf", "--one-file-system", folder], check=False)
+
+
+def wait_for_line(path, process, seconds):
+    """Waits until the file `path` holds a line or `process` has ended,
+    `seconds` at most; whether it holds one. The process opens the file
+    itself: it may not be there yet."""
+    deadline = time.monotonic() + seconds
+    while True:
+        if _has_line(path):
+            return True
+        if process.poll() is not None or time.monotonic() > deadline:
+            return _has_line(path)
+        time.sleep(0.1)
+
+
+def _has_line(path):
+    try:
+        with open(path, "rb") as file:
+            return b"\n" in file.read()
+    except FileNotFoundError:
+        return False
+
+
+def logged(what, log, command, **options):
+    """Runs a long `command` quietly, its output in `log`; every 30 s says
+    "WHAT: N s, <the log's last line>". Where it fails: the log's last 40
+    lines, and Failure naming WHAT and the log."""
+    began = time.monotonic()
+    with open(log, "wb") as log_file:
+        process = subprocess.Popen(  # pylint: disable=consider-using-with
+            [str(word) for word in command],
+            stdout=log_file,
+            stderr=subprocess.STDOUT,
+            stdin=subprocess.DEVNULL,
+            **options,
+        )
+        try:
+            while True:
+                try:
+                    status = process.wait(30)
+                    break
+                except subprocess.TimeoutExpired:
+                    note(f"{what}: {int(time.monotonic() - began)} s, {_last_line(log)[:100]}")
+        finally:
+            end_process(process)
+    if status != 0:
+        note(tail(log, 40))
+        raise Failure(
+            f"{what} (status {status} after {int(time.monotonic() - began)} s;"
+            f" all of its output: {log})"
+        )
+
+
+def _last_line(path):
+    lines = [line for line in tail(path, 20).splitlines() if line.strip()]
+    return lines[-1] if lines else ""
+
+
+def tail(path, count):
+    """The last `count` lines of the file `path`."""
+    with open(path, "rb") as file:
+        lines = file.read().decode(errors="replace").splitlines()
+    return "\n".join(lines[-count:])

@@ -1,0 +1,96 @@
+# SPDX-License-Identifier: MIT
+"""How the harness reports: a check's PASS or FAIL line, a step's time, and
+a failure that ends the run with one line saying what failed.
+
+Every subcommand and every check script reports through this module, so
+that a log reads the same whichever of them wrote it:
+
+    checks = Checks("Windows")
+    checks.check(size == (640, 480), "the window is 640 x 480", f"the window is {size}")
+    checks.finish()          # "PASS: every Windows check", or the count and exit status 1
+
+    raise Failure("apt-get update failed (its output: /tmp/x.log)")
+"""
+
+import sys
+import time
+
+
+class Failure(Exception):
+    """What ended the run: __main__ prints "FAIL: <message>" and exits 1."""
+
+
+def note(text):
+    """A line of progress, on standard output with the checks' lines."""
+    print(text, flush=True)
+
+
+def warn(text):
+    """A line for the reader that is not a check's (standard error)."""
+    print(text, file=sys.stderr, flush=True)
+
+
+class Checks:
+    """The PASS and FAIL lines of one subject's checks, and their count."""
+
+    def __init__(self, subject):
+        self.subject = subject
+        self.failures = 0
+
+    def passed(self, text):
+        note(f"PASS: {text}")
+
+    def failed(self, text):
+        note(f"FAIL: {text}")
+        self.failures += 1
+
+    def check(self, condition, passed, failed):
+        """One check: `passed` is printed if `condition` holds, else `failed`."""
+        if condition:
+            self.passed(passed)
+        else:
+            self.failed(failed)
+        return bool(condition)
+
+    def finish(self):
+        """The last line: every check passed, or how many failed (Failure)."""
+        if self.failures:
+            raise Failure(f"{self.failures} {self.subject} checks failed")
+        note(f"PASS: every {self.subject} check")
+
+
+class Steps:
+    """A run of named steps: each announced as it begins ("== NAME") and
+    timed as it ends; a failing one named with its time."""
+
+    def __init__(self):
+        self.times = []
+        self.current = None
+        self.started = time.monotonic()
+        self._step_started = self.started
+
+    def begin(self, name):
+        self.end()
+        self.current = name
+        self._step_started = time.monotonic()
+        note(f"== {name}")
+
+    def end(self):
+        if self.current is not None:
+            line = f"{self.seconds(self._step_started):5d} s  {self.current}"
+            self.times.append(line)
+            note(f"== {line}")
+        self.current = None
+
+    def step_seconds(self):
+        return self.seconds(self._step_started)
+
+    @staticmethod
+    def seconds(since):
+        return int(time.monotonic() - since)
+
+    def total_seconds(self):
+        return self.seconds(self.started)
+
+    def summary(self):
+        return "\n".join(self.times)
