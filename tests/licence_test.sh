@@ -19,6 +19,7 @@ while IFS= read -r -d '' file; do
     packaging/copyright) continue ;; # names the licence of every file itself
     packaging/changelog) continue ;; # Debian's changelog format has no comments
     *.png | *.gif | *.bmp | *.ico) continue ;; # pictures: packaging/copyright's "Files: *" covers them
+    *.json) continue ;;              # JSON has no comments: packaging/copyright's "Files: *" covers it
     *.metainfo.xml) licence=CC0-1.0 ;; # software centres take only free metadata
     *) licence=MIT ;;
     esac
