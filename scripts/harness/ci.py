@@ -68,9 +68,13 @@ class ReleaseRuns:
                 return
             with open(self.log(codename), "wb") as log:
                 self.current = subprocess.Popen(  # pylint: disable=consider-using-with
-                    harness("debian-release-test", codename), cwd=TOP,
-                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                    start_new_session=True)
+                    harness("debian-release-test", codename),
+                    cwd=TOP,
+                    stdin=subprocess.DEVNULL,
+                    stdout=log,
+                    stderr=subprocess.STDOUT,
+                    start_new_session=True,
+                )
                 self.status[codename] = self.current.wait()
 
     def end(self):
@@ -96,9 +100,11 @@ class ReleaseRuns:
             lines = file.read().splitlines()
         if status != 0:
             note("\n".join(lines))
-            raise Failure(f"the {RELEASES[codename]} run (python3 scripts/harness"
-                          f" debian-release-test {codename}) ended with status {status};"
-                          f" all of its output above, and in {log}")
+            raise Failure(
+                f"the {RELEASES[codename]} run (python3 scripts/harness"
+                f" debian-release-test {codename}) ended with status {status};"
+                f" all of its output above, and in {log}"
+            )
         note("\n".join(line for line in lines if line.startswith("== ") or "tests passed" in line))
 
 
@@ -110,15 +116,30 @@ def package_program_step(first):
     it would fail."""
     packaged = os.path.join(first, "packaged-root")
     run(["rm", "-rf", packaged])
-    package, = glob.glob(os.path.join(first, "tests", "package", "corvellasyne_*.deb"))
+    (package,) = glob.glob(os.path.join(first, "tests", "package", "corvellasyne_*.deb"))
     run(["dpkg-deb", "-x", package, packaged])
     program = os.path.join(first, "corvellasyne")
     os.rename(program, f"{program}.aside")
     try:
-        run(["ctest", "--test-dir", first, "-L", "e2e", "--output-on-failure", "--no-tests=error",
-             "--parallel", str(os.cpu_count())],
-            env={**os.environ, "CORVELLASYNE_TEST_PROGRAM":
-                 os.path.join(os.path.abspath(packaged), "usr", "bin", "corvellasyne")})
+        run(
+            [
+                "ctest",
+                "--test-dir",
+                first,
+                "-L",
+                "e2e",
+                "--output-on-failure",
+                "--no-tests=error",
+                "--parallel",
+                str(os.cpu_count()),
+            ],
+            env={
+                **os.environ,
+                "CORVELLASYNE_TEST_PROGRAM": os.path.join(
+                    os.path.abspath(packaged), "usr", "bin", "corvellasyne"
+                ),
+            },
+        )
     finally:
         os.rename(f"{program}.aside", program)
 
@@ -128,13 +149,43 @@ def absolute_install_step():
     stages under its build tree all the same (as root, anything else would
     land in the system). Only what that test needs is built."""
     absolute = "build-absolute-dirs"
-    run(["cmake", "-S", ".", "-B", absolute, "-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON",
-         "-DCORVELLASYNE_WERROR=ON", "-DCMAKE_INSTALL_PREFIX=/opt/corv",
-         "-DCMAKE_INSTALL_BINDIR=/opt/corv/bin", "-DCMAKE_INSTALL_DATAROOTDIR=/opt/corv/share"])
-    run(["cmake", "--build", absolute, "--parallel", str(os.cpu_count()), "--target",
-         "corvellasyne", "installed_tests"])
-    run(["ctest", "--test-dir", absolute, "-L", "install", "--output-on-failure",
-         "--no-tests=error"])
+    run(
+        [
+            "cmake",
+            "-S",
+            ".",
+            "-B",
+            absolute,
+            "-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON",
+            "-DCORVELLASYNE_WERROR=ON",
+            "-DCMAKE_INSTALL_PREFIX=/opt/corv",
+            "-DCMAKE_INSTALL_BINDIR=/opt/corv/bin",
+            "-DCMAKE_INSTALL_DATAROOTDIR=/opt/corv/share",
+        ]
+    )
+    run(
+        [
+            "cmake",
+            "--build",
+            absolute,
+            "--parallel",
+            str(os.cpu_count()),
+            "--target",
+            "corvellasyne",
+            "installed_tests",
+        ]
+    )
+    run(
+        [
+            "ctest",
+            "--test-dir",
+            absolute,
+            "-L",
+            "install",
+            "--output-on-failure",
+            "--no-tests=error",
+        ]
+    )
     if os.path.exists("/opt/corv"):
         raise Failure("the install test wrote into /opt/corv, outside its build tree")
 
@@ -163,56 +214,96 @@ def steps_of_ci():
     unpacked tree, and the docs' commands."""
     first = "build gcc"
     return [
-        ("gcc: build and every test, warnings as errors, the tests without network",
-         lambda: run(["bash", "scripts/test.sh", "-DCORVELLASYNE_WERROR=ON"],
-                     env={**os.environ, "BUILD_DIR": first, "NO_NETWORK": "1"})),
-        ("the e2e tests against the Debian package's program",
-         lambda: package_program_step(first)),
+        (
+            "gcc: build and every test, warnings as errors, the tests without network",
+            lambda: run(
+                ["bash", "scripts/test.sh", "-DCORVELLASYNE_WERROR=ON"],
+                env={**os.environ, "BUILD_DIR": first, "NO_NETWORK": "1"},
+            ),
+        ),
+        ("the e2e tests against the Debian package's program", lambda: package_program_step(first)),
         ("the install test with absolute install folders", absolute_install_step),
         # Without link-time optimisation, and at -O1, as AddressSanitizer
         # advises: the faults they look for are there all the same, and at
         # -O3 with link-time optimisation this build would take longer than
         # any other.
-        ("gcc with AddressSanitizer and UndefinedBehaviorSanitizer: every test",
-         lambda: run(["bash", "scripts/test.sh", "-DCORVELLASYNE_SANITIZE=ON",
-                      "-DCORVELLASYNE_WERROR=ON", "-DCORVELLASYNE_IPO=OFF",
-                      "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG",
-                      "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG", "--", *ONCE_IS_ENOUGH],
-                     env={**os.environ, "BUILD_DIR": "build-sanitize"})),
+        (
+            "gcc with AddressSanitizer and UndefinedBehaviorSanitizer: every test",
+            lambda: run(
+                [
+                    "bash",
+                    "scripts/test.sh",
+                    "-DCORVELLASYNE_SANITIZE=ON",
+                    "-DCORVELLASYNE_WERROR=ON",
+                    "-DCORVELLASYNE_IPO=OFF",
+                    "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG",
+                    "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG",
+                    "--",
+                    *ONCE_IS_ENOUGH,
+                ],
+                env={**os.environ, "BUILD_DIR": "build-sanitize"},
+            ),
+        ),
         # Also the doubles-only way of mapping pixels, which other compilers
         # get by default: the window tests hold it to the same picture pixel
         # for pixel. The desktop, soak and memory-check runs, which follow
         # the program's behaviour on desktops rather than its arithmetic, are
         # the two steps' above.
-        ("clang with portable precision: build, warnings as errors, and the tests of the"
-         " picture, the failures and the package", clang_step),
+        (
+            "clang with portable precision: build, warnings as errors, and the tests of the"
+            " picture, the failures and the package",
+            clang_step,
+        ),
         # From here the caches are reached through a folder with a space.
         (None, reach_caches_through_a_space),
         # The same picture on other architectures: x87 maths (i386),
         # big-endian (s390x), long double as a double (armhf) and as 113
         # bits (arm64).
-        ("i386, s390x, armhf and arm64 under qemu-user: unit tests and the whole picture",
-         lambda: run(["bash", "scripts/cross-test.sh"],
-                     env={**os.environ, "BUILD_DIR": "build cross"})),
-        ("ShellCheck, formatting and static analysis",
-         lambda: run(["bash", "scripts/lint.sh"], env={**os.environ, "BUILD_DIR": "build lint"})),
-        ("reproducible: the tarball, the .deb, the Windows program and both zips, each made twice"
-         " from clones, umask, time zone and locale varied",
-         lambda: run(["bash", "scripts/reproducible-test.sh"])),
-        ("Windows: mingw-w64 build, checked under wine, and the zip for Windows users",
-         lambda: run(["bash", "scripts/windows-test.sh"],
-                     env={**os.environ, "BUILD_DIR": "build windows"})),
-        ("Web: Emscripten build, checked in headless Chromium and Firefox, and the zip for web"
-         " servers", lambda: run(["bash", "scripts/web-test.sh"])),
+        (
+            "i386, s390x, armhf and arm64 under qemu-user: unit tests and the whole picture",
+            lambda: run(
+                ["bash", "scripts/cross-test.sh"], env={**os.environ, "BUILD_DIR": "build cross"}
+            ),
+        ),
+        (
+            "ShellCheck, formatting and static analysis",
+            lambda: run(["bash", "scripts/lint.sh"], env={**os.environ, "BUILD_DIR": "build lint"}),
+        ),
+        (
+            "reproducible: the tarball, the .deb, the Windows program and both zips, each made"
+            " twice from clones, umask, time zone and locale varied",
+            lambda: run(["bash", "scripts/reproducible-test.sh"]),
+        ),
+        (
+            "Windows: mingw-w64 build, checked under wine, and the zip for Windows users",
+            lambda: run(
+                ["bash", "scripts/windows-test.sh"],
+                env={**os.environ, "BUILD_DIR": "build windows"},
+            ),
+        ),
+        (
+            "Web: Emscripten build, checked in headless Chromium and Firefox, and the zip for web"
+            " servers",
+            lambda: run(["bash", "scripts/web-test.sh"]),
+        ),
     ]
 
 
 def clang_step():
     need_packages("to build with clang", ["clang"])
-    run(["bash", "scripts/test.sh", "-DCORVELLASYNE_WERROR=ON",
-         "-DCORVELLASYNE_PORTABLE_PRECISION=ON", "--", *ONCE_IS_ENOUGH, "-LE",
-         "desktop|soak|memcheck"],
-        env={**os.environ, "BUILD_DIR": "build-clang", "CC": "clang", "CXX": "clang++"})
+    run(
+        [
+            "bash",
+            "scripts/test.sh",
+            "-DCORVELLASYNE_WERROR=ON",
+            "-DCORVELLASYNE_PORTABLE_PRECISION=ON",
+            "--",
+            *ONCE_IS_ENOUGH,
+            "-LE",
+            "desktop|soak|memcheck",
+        ],
+        env={**os.environ, "BUILD_DIR": "build-clang", "CC": "clang", "CXX": "clang++"},
+    )
 
 
 def ci(arguments):
@@ -234,8 +325,10 @@ def ci(arguments):
         # A failing release does not keep the other's result from being shown.
         failed = []
         for codename, name in RELEASES.items():
-            steps.begin(f"{name}: the README's test command in a fresh debootstrap system, begun"
-                        " with the first step")
+            steps.begin(
+                f"{name}: the README's test command in a fresh debootstrap system, begun"
+                " with the first step"
+            )
             try:
                 releases.wait(codename)
             except Failure as failure:
@@ -243,17 +336,23 @@ def ci(arguments):
                 failed.append(name)
         steps.end()
     except Failure as failure:
-        raise Failure(f"CI step \"{steps.current}\" after {steps.step_seconds()} s: {failure};"
-                      " its output above says what failed; the same command, run alone,"
-                      " repeats it") from failure
+        raise Failure(
+            f'CI step "{steps.current}" after {steps.step_seconds()} s: {failure};'
+            " its output above says what failed; the same command, run alone,"
+            " repeats it"
+        ) from failure
     except SystemExit:
-        note(f"FAIL: CI stopped by a signal in step \"{steps.current}\" after"
-             f" {steps.total_seconds()} s")
+        note(
+            f'FAIL: CI stopped by a signal in step "{steps.current}" after'
+            f" {steps.total_seconds()} s"
+        )
         raise
     if failed:
         note(steps.summary())
-        raise Failure(f"CI: the runs that failed: {', '.join(failed)} (the output of each above,"
-                      " ending in a FAIL line naming it)")
+        raise Failure(
+            f"CI: the runs that failed: {', '.join(failed)} (the output of each above,"
+            " ending in a FAIL line naming it)"
+        )
     note(f"== every step passed, in {steps.total_seconds()} s:")
     note(steps.summary())
 

@@ -33,11 +33,18 @@ from processes import exit_stack, output, run, tail
 from report import Failure, note
 from toolchain import TOP
 
-USAGE = "usage: python3 scripts/harness debian-release-test trixie|forky [CMake options] [-- CTest options]"
+USAGE = (
+    "usage: python3 scripts/harness debian-release-test trixie|forky [CMake options]"
+    " [-- CTest options]"
+)
 SOURCE_TREE = "/root/corvellasyne"
 # Nothing of this machine's environment but what a login would set.
-LOGIN = ["HOME=/root", f"TERM={os.environ.get('TERM', 'dumb')}", "LANG=C.UTF-8",
-         "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"]
+LOGIN = [
+    "HOME=/root",
+    f"TERM={os.environ.get('TERM', 'dumb')}",
+    "LANG=C.UTF-8",
+    "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin",
+]
 
 
 @dataclasses.dataclass
@@ -105,8 +112,9 @@ class System:
 
     def unmount_all(self):
         for path in reversed(self.mounted):
-            subprocess.run(["umount", "--recursive", "--lazy", path], check=False,
-                           stderr=subprocess.DEVNULL)
+            subprocess.run(
+                ["umount", "--recursive", "--lazy", path], check=False, stderr=subprocess.DEVNULL
+            )
         self.mounted = []
 
     def make_dev(self):
@@ -116,32 +124,50 @@ class System:
         memory."""
         self.mount("/dev", ["-t", "tmpfs", "-o", "mode=0755,nosuid", "dev"])
         dev = f"{self.root}/dev"
-        for name, major, minor in (("null", 1, 3), ("zero", 1, 5), ("full", 1, 7),
-                                   ("random", 1, 8), ("urandom", 1, 9), ("tty", 5, 0)):
+        for name, major, minor in (
+            ("null", 1, 3),
+            ("zero", 1, 5),
+            ("full", 1, 7),
+            ("random", 1, 8),
+            ("urandom", 1, 9),
+            ("tty", 5, 0),
+        ):
             os.mknod(f"{dev}/{name}", 0o666 | 0o020000, os.makedev(major, minor))
             os.chmod(f"{dev}/{name}", 0o666)
         os.symlink("/proc/self/fd", f"{dev}/fd")
         for number, name in enumerate(("stdin", "stdout", "stderr")):
             os.symlink(f"/proc/self/fd/{number}", f"{dev}/{name}")
-        self.mount("/dev/pts", ["-t", "devpts", "-o", "newinstance,ptmxmode=0666,mode=0620",
-                                "devpts"])
+        self.mount(
+            "/dev/pts", ["-t", "devpts", "-o", "newinstance,ptmxmode=0666,mode=0620", "devpts"]
+        )
         os.symlink("pts/ptmx", f"{dev}/ptmx")
         self.mount("/dev/shm", ["-t", "tmpfs", "-o", "mode=1777,nosuid,nodev", "shm"])
 
     def packages(self):
         """The installed packages, "name\\tversion" a line, sorted."""
-        listed = output(self.inside(["dpkg-query", "-W",
-                                     "-f=${db:Status-Abbrev}\t${binary:Package}\t${Version}\n"]))
+        listed = output(
+            self.inside(
+                ["dpkg-query", "-W", "-f=${db:Status-Abbrev}\t${binary:Package}\t${Version}\n"]
+            )
+        )
         lines = [line.split("\t") for line in listed.splitlines()]
-        return sorted(f"{name}\t{version}" for status, name, version in lines
-                      if status.startswith("ii"))
+        return sorted(
+            f"{name}\t{version}" for status, name, version in lines if status.startswith("ii")
+        )
 
     def missing(self, packages):
         """Those of `packages` (globs, as apt.py names them) not installed."""
-        return [package for package in packages
-                if "install ok installed" not in subprocess.run(
-                    self.inside(["dpkg-query", "-W", "-f=${Status}\n", package]), check=False,
-                    capture_output=True, text=True).stdout]
+        return [
+            package
+            for package in packages
+            if "install ok installed"
+            not in subprocess.run(
+                self.inside(["dpkg-query", "-W", "-f=${Status}\n", package]),
+                check=False,
+                capture_output=True,
+                text=True,
+            ).stdout
+        ]
 
 
 def changed_packages(old, new):
@@ -164,11 +190,11 @@ def this_machines_archive():
     asks the same one."""
     for line in output(["apt-cache", "policy", "dpkg"]).splitlines():
         words = line.split()
-        if len(words) >= 2 and words[1].startswith(("http:", "https:")) \
-                and words[-1] == "Packages":
+        if len(words) >= 2 and words[1].startswith(("http:", "https:")) and words[-1] == "Packages":
             return words[1]
-    raise Failure("cannot tell which Debian archive this machine installs from"
-                  " (apt-cache policy dpkg)")
+    raise Failure(
+        "cannot tell which Debian archive this machine installs from" " (apt-cache policy dpkg)"
+    )
 
 
 def lock_release(codename, release):
@@ -182,8 +208,10 @@ def lock_release(codename, release):
     try:
         fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
     except BlockingIOError as error:
-        raise Failure(f"another run of the {release.name} system is under way on this machine"
-                      f" (it holds {lock}): wait for it to end") from error
+        raise Failure(
+            f"another run of the {release.name} system is under way on this machine"
+            f" (it holds {lock}): wait for it to end"
+        ) from error
 
 
 def make_system(codename, release, archive, debs):
@@ -196,15 +224,27 @@ def make_system(codename, release, archive, debs):
         log = f"{folder}.log"
         work = tempfile.mkdtemp(prefix="corvellasyne-debootstrap.", dir="/tmp")
         with open(log, "wb") as log_file:
-            made = subprocess.run(as_root(["debootstrap", "--variant=minbase", codename,
-                                           f"{work}/root", archive,
-                                           *([release.script] if release.script else [])]),
-                                  check=False, stdout=log_file, stderr=subprocess.STDOUT)
+            made = subprocess.run(
+                as_root(
+                    [
+                        "debootstrap",
+                        "--variant=minbase",
+                        codename,
+                        f"{work}/root",
+                        archive,
+                        *([release.script] if release.script else []),
+                    ]
+                ),
+                check=False,
+                stdout=log_file,
+                stderr=subprocess.STDOUT,
+            )
         if made.returncode != 0:
             note(tail(log, 20))
             remove_tree(work)
-            raise Failure(f"debootstrap of {release.name} from {archive} (all of its output:"
-                          f" {log})")
+            raise Failure(
+                f"debootstrap of {release.name} from {archive} (all of its output:" f" {log})"
+            )
         # debootstrap unmounts what it mounted there; were anything left,
         # the move (a copy and a removal, across file systems) would go
         # through it.
@@ -226,29 +266,39 @@ def make_system(codename, release, archive, debs):
 def report_packages(system, release, packages_file, passed_packages):
     """After a failure: which packages moved since the last passing run."""
     if system is None:
-        note(f"== the run ended before its {release.name} system was there: no packages to"
-             " compare")
+        note(
+            f"== the run ended before its {release.name} system was there: no packages to"
+            " compare"
+        )
         return
     packages = system.packages()
     write_lines(packages_file, packages)
     if not os.path.isfile(passed_packages):
-        note(f"== no earlier passing run of the {release.name} system on this machine to"
-             f" compare its packages with: this run's are in {packages_file}")
+        note(
+            f"== no earlier passing run of the {release.name} system on this machine to"
+            f" compare its packages with: this run's are in {packages_file}"
+        )
         return
     missing = system.missing(TEST_PACKAGES + DESKTOP_PACKAGES)
     if missing:
-        note("== the run ended before the test command had installed all it needs (not"
-             f" installed: {' '.join(missing)}): packages it would have installed show as"
-             " removed below")
+        note(
+            "== the run ended before the test command had installed all it needs (not"
+            f" installed: {' '.join(missing)}): packages it would have installed show as"
+            " removed below"
+        )
     with open(passed_packages, encoding="utf-8") as passed:
         changes = changed_packages(passed.read().splitlines(), packages)
     when = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime(os.path.getmtime(passed_packages)))
     if not changes:
-        note(f"== no package of the {release.name} system changed since the last passing run"
-             f" ({when})")
+        note(
+            f"== no package of the {release.name} system changed since the last passing run"
+            f" ({when})"
+        )
         return
-    note(f"== packages of the {release.name} system changed since the last passing run"
-         f" ({when}), {len(changes)} of them (the lists: {passed_packages}, {packages_file}):")
+    note(
+        f"== packages of the {release.name} system changed since the last passing run"
+        f" ({when}), {len(changes)} of them (the lists: {passed_packages}, {packages_file}):"
+    )
     note("\n".join(changes))
 
 
@@ -263,17 +313,28 @@ def debian_release_test(arguments):
     codename = arguments[0] if arguments else ""
     if codename not in RELEASES:
         note(USAGE)
-        raise Failure(f"no Debian release named '{codename}' here: trixie (Debian 13) or"
-                      " forky (testing)")
+        raise Failure(
+            f"no Debian release named '{codename}' here: trixie (Debian 13) or" " forky (testing)"
+        )
     release = RELEASES[codename]
     options = arguments[1:] or ["-DCORVELLASYNE_WERROR=ON"]
     # In a mount namespace of its own, whose mounts end with it.
     if not os.environ.get("CORVELLASYNE_OWN_MOUNTS"):
         os.environ["CORVELLASYNE_OWN_MOUNTS"] = "1"
         sys.stdout.flush()
-        os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", sys.executable,
-                              os.path.dirname(os.path.abspath(__file__)), "debian-release-test",
-                              *arguments])
+        os.execvp(
+            "unshare",
+            [
+                "unshare",
+                "--mount",
+                "--propagation",
+                "private",
+                sys.executable,
+                os.path.dirname(os.path.abspath(__file__)),
+                "debian-release-test",
+                *arguments,
+            ],
+        )
     # debootstrap makes the system; git clones the checkout into it.
     need_packages(f"to make a {release.name} system for the tests", ["debootstrap", "git"])
     archive = this_machines_archive()
@@ -293,8 +354,9 @@ def debian_release_test(arguments):
     failing = "making the minimal system failed"
     try:
         start = time.monotonic()
-        fill_cache(f"a minimal {release.name} system", base,
-                   make_system(codename, release, archive, debs))
+        fill_cache(
+            f"a minimal {release.name} system", base, make_system(codename, release, archive, debs)
+        )
         made = int(time.monotonic() - start)
 
         start = time.monotonic()
@@ -304,8 +366,10 @@ def debian_release_test(arguments):
         note(f"== a fresh copy of the {release.name} system, in {root}")
         run(["cp", "-a", f"{base}/root", root])
         run(["cp", "/etc/resolv.conf", f"{root}/etc/resolv.conf"])
-        write_lines(f"{root}/etc/apt/sources.list",
-                    [f"deb {archive} {suite} main" for suite in release.suites])
+        write_lines(
+            f"{root}/etc/apt/sources.list",
+            [f"deb {archive} {suite} main" for suite in release.suites],
+        )
         run(["git", "clone", "--quiet", "--no-hardlinks", TOP, root + SOURCE_TREE])
         commit = output(["git", "-C", root + SOURCE_TREE, "rev-parse", "--short", "HEAD"])
         candidate = System(root)
@@ -339,23 +403,43 @@ def debian_release_test(arguments):
         start = time.monotonic()
         failing = f"upgrading the system's packages failed (all of apt's output: {upgrade_log})"
         with open(upgrade_log, "wb") as log:
-            upgraded = subprocess.run(system.inside(
-                ["bash", "-c", "apt-get update -qq && apt-get full-upgrade -y -qq"
-                 " --no-install-recommends"], ["DEBIAN_FRONTEND=noninteractive"]),
-                check=False, stdout=log, stderr=subprocess.STDOUT)
+            upgraded = subprocess.run(
+                system.inside(
+                    [
+                        "bash",
+                        "-c",
+                        "apt-get update -qq && apt-get full-upgrade -y -qq"
+                        " --no-install-recommends",
+                    ],
+                    ["DEBIAN_FRONTEND=noninteractive"],
+                ),
+                check=False,
+                stdout=log,
+                stderr=subprocess.STDOUT,
+            )
         if upgraded.returncode != 0:
             note(tail(upgrade_log, 20))
             raise Failure(failing)
         upgraded = int(time.monotonic() - start)
         # The day the archive's release was made: testing's packages are
         # those of that day.
-        note(f"== {release.name} {read(f'{root}/etc/debian_version').strip()} (the archive's"
-             f" release of {archive_date(root, codename)}), commit {commit}:"
-             f" bash scripts/test.sh {' '.join(options)}")
+        note(
+            f"== {release.name} {read(f'{root}/etc/debian_version').strip()} (the archive's"
+            f" release of {archive_date(root, codename)}), commit {commit}:"
+            f" bash scripts/test.sh {' '.join(options)}"
+        )
         start = time.monotonic()
         failing = "the test command failed"
-        run(system.inside(["bash", "-c", f"cd {SOURCE_TREE} && NO_NETWORK=1 bash scripts/test.sh"
-                           f" {shlex.join(options)}"]))
+        run(
+            system.inside(
+                [
+                    "bash",
+                    "-c",
+                    f"cd {SOURCE_TREE} && NO_NETWORK=1 bash scripts/test.sh"
+                    f" {shlex.join(options)}",
+                ]
+            )
+        )
         tested = int(time.monotonic() - start)
 
         # Passed: this system's packages are the ones the next failure is
@@ -370,12 +454,16 @@ def debian_release_test(arguments):
     except Failure as failure:
         with contextlib.suppress(Failure, OSError):
             report_packages(system, release, packages_file, passed_packages)
-        raise Failure(f"{release.name}: {failing} after {int(time.monotonic() - began)} s"
-                      f" ({failure}); its output above says why") from failure
-    note(f"== {release.name}: passed in {int(time.monotonic() - began)} s (the minimal system:"
-         f" {made} s; its copy: {copied} s; its upgrade: {upgraded} s; the test command:"
-         f" {tested} s); {len(packages)} packages, kept for the next run's comparison in"
-         f" {passed_packages}")
+        raise Failure(
+            f"{release.name}: {failing} after {int(time.monotonic() - began)} s"
+            f" ({failure}); its output above says why"
+        ) from failure
+    note(
+        f"== {release.name}: passed in {int(time.monotonic() - began)} s (the minimal system:"
+        f" {made} s; its copy: {copied} s; its upgrade: {upgraded} s; the test command:"
+        f" {tested} s); {len(packages)} packages, kept for the next run's comparison in"
+        f" {passed_packages}"
+    )
 
 
 def read(path):
@@ -394,6 +482,8 @@ def archive_date(root, codename):
 
 
 COMMANDS = {
-    "debian-release-test": (debian_release_test,
-                            "the README's test command in a fresh Debian 13 or forky system"),
+    "debian-release-test": (
+        debian_release_test,
+        "the README's test command in a fresh Debian 13 or forky system",
+    ),
 }
