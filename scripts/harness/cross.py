@@ -41,8 +41,10 @@ from toolchain import TOOLCHAINS, TOP
 PRESETS = os.path.join(TOP, "cmake", "presets", "cross.json")
 TOOLCHAIN = os.path.join(TOOLCHAINS, "cross-linux.cmake")
 
-# SDL2's development files and those it needs to be found by CMake, beside
-# the libraries SDL2 loads.
+# The development files the program is built against, beside the libraries
+# SDL2 loads: SDL2's, and Xlib's and libwayland-client's, with which the
+# program reads the session (x11proto-dev: the X protocol's headers Xlib's
+# include).
 DEVELOPMENT_PACKAGES = ["libsdl2-dev", "libx11-dev", "libwayland-dev", "x11proto-dev"]
 # The other choice beside systemd's library: one of them is enough.
 LEFT_OUT = re.compile(r"libelogind[0-9]+")
@@ -111,7 +113,6 @@ class Packages:
         state = os.path.join(folder, "apt")
         for made in ("lists/partial", "archives/partial"):
             os.makedirs(os.path.join(state, made), exist_ok=True)
-        # A list of words: the cache folder may hold a space.
         self.options = [
             "-o", f"APT::Architecture={architecture.name}",
             "-o", f"APT::Architectures::={architecture.name}",
@@ -299,7 +300,7 @@ def run_architecture(architecture, build_root, cache_root, reference):
         try:
             test_architecture(architecture, build_root, cache_root, reference)
         except Failure as failure:
-            print(f"FAIL: {failure}", flush=True)
+            note(f"FAIL: {failure}")
             passed = False
     if not passed:
         note(tail(log, 60))
