@@ -176,12 +176,11 @@ def brought_by_cross_compiler(architecture):
     """The packages the cross compiler brings, installed here as
     PACKAGE-ARCH-cross: the C and C++ runtimes and what they need."""
     suffix = f"-{architecture.name}-cross"
-    listed = subprocess.run(
+    listed = output(
         ["dpkg-query", "-W", "-f=${Package} ${Status}\n", f"*{suffix}"],
         check=False,
-        capture_output=True,
-        text=True,
-    ).stdout
+        stderr=subprocess.DEVNULL,
+    )
     return {
         line.split()[0].removesuffix(suffix)
         for line in listed.splitlines()
