@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Cross-building for another Linux architecture with Debian's cross compiler,
 # against Debian's packages of that architecture unpacked into a folder
-# (scripts/cross-test.sh makes it), and running the results under qemu-user.
+# (python3 scripts/harness cross-test makes it and passes it in through the
+# presets of cmake/presets/cross.json), and running the results under qemu-user.
 #
 #   -DCORVELLASYNE_CROSS_TRIPLET=s390x-linux-gnu     the compiler's prefix
 #   -DCORVELLASYNE_CROSS_MULTIARCH=s390x-linux-gnu   the packages' lib/ folder

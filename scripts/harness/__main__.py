@@ -4,30 +4,31 @@
     python3 scripts/harness SUBCOMMAND [ARGUMENT...]
     python3 scripts/harness --help          lists them
 
-Each module of this folder holds one subject and names its subcommands in
-COMMANDS: {name: (function taking the arguments after the name, summary)}.
+Each module of this folder holds one subject; one that has subcommands names
+them in COMMANDS: {name: (function taking the arguments after the name, summary)}.
 A failure (report.Failure) ends the run with one line "FAIL: <what>" and
 status 1; every clean-up on processes.exit_stack() runs first, however the
 run ends, a signal (INT, TERM, HUP) included."""
 
 import importlib
-import os
+import pathlib
 import signal
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+FOLDER = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(FOLDER))
 
 # pylint: disable=wrong-import-position # the folder's own modules, found through the path above
 from processes import exit_stack  # noqa: E402
 from report import Failure  # noqa: E402
 
-MODULES = ["build", "ci", "releases"]
-
 
 def commands():
+    """Every module's COMMANDS: a new module's subcommands need no list here."""
     table = {}
-    for name in MODULES:
-        table.update(importlib.import_module(name).COMMANDS)
+    for path in sorted(FOLDER.glob("*.py")):
+        if path.stem != "__main__":
+            table.update(getattr(importlib.import_module(path.stem), "COMMANDS", {}))
     return table
 
 
@@ -46,8 +47,10 @@ def _exit_on_signal(number, _frame):
 def main(arguments):
     table = commands()
     if not arguments or arguments[0] in ("-h", "--help") or arguments[0] not in table:
-        print(usage(table), file=sys.stderr if arguments[:1] not in (["-h"], ["--help"]) else
-              sys.stdout)
+        print(
+            usage(table),
+            file=sys.stderr if arguments[:1] not in (["-h"], ["--help"]) else sys.stdout,
+        )
         return 0 if arguments[:1] in (["-h"], ["--help"]) else 2
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         if signal.getsignal(number) != signal.SIG_IGN:

@@ -15,6 +15,7 @@ import os
 import shlex
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -168,3 +169,24 @@ def tail(path, count):
     with open(path, "rb") as file:
         lines = file.read().decode(errors="replace").splitlines()
     return "\n".join(lines[-count:])
+
+
+@contextlib.contextmanager
+def output_into(log):
+    """Everything written to standard output and error meanwhile, by this
+    program and by the commands it runs, goes to the file `log` (an open
+    file) instead, as a shell's `>log 2>&1` around a few commands."""
+    sys.stdout.flush()
+    sys.stderr.flush()
+    saved = [os.dup(1), os.dup(2)]
+    try:
+        os.dup2(log.fileno(), 1)
+        os.dup2(log.fileno(), 2)
+        yield
+    finally:
+        sys.stdout.flush()
+        sys.stderr.flush()
+        os.dup2(saved[0], 1)
+        os.dup2(saved[1], 2)
+        for descriptor in saved:
+            os.close(descriptor)
