@@ -30,11 +30,6 @@ HARNESS = os.path.dirname(os.path.abspath(__file__))
 # turn still end before the steps here do.
 RELEASES = {"trixie": "Debian 13", "forky": "Debian forky"}
 
-# The release tarball's test, the Debian-style build and the docs' commands
-# build the project afresh with CMake's defaults, whatever this build's
-# options: the first step has run them, the later builds leave them out.
-ONCE_IS_ENOUGH = ["-E", r"Package\.(ReleaseTarball|DebianStyleBuild|DocsCommands)"]
-
 
 def harness(*arguments):
     return [sys.executable, HARNESS, *arguments]
@@ -205,105 +200,81 @@ def reach_caches_through_a_space():
     os.environ["XDG_CACHE_HOME"] = spaced
 
 
+def with_build_dir(folder, **more):
+    return {**os.environ, "BUILD_DIR": folder, **more}
+
+
+def subcommand(name, build_dir=None):
+    """A step that is one of the harness's subcommands, run as a user runs it."""
+    env = with_build_dir(build_dir) if build_dir else None
+    return lambda: run(harness(name), env=env)
+
+
+def workflow(preset, packages=()):
+    """A step that is a build's workflow preset (cmake/presets/): configure,
+    build and test, on every core; the tests' packages are the first step's."""
+
+    def step():
+        if packages:
+            need_packages(f"for the {preset} build", list(packages))
+        jobs = str(os.cpu_count())
+        run(
+            ["cmake", "--workflow", "--preset", preset],
+            env={**os.environ, "CMAKE_BUILD_PARALLEL_LEVEL": jobs, "CTEST_PARALLEL_LEVEL": jobs},
+        )
+
+    return step
+
+
 def steps_of_ci():
     """The steps: (name, function), a name of None for a setting of the
-    steps after it. The steps build in folders whose names
-    hold a space (and reach the caches through one): a path split anywhere
-    into words fails here, at no cost of its own. The first build's folder
-    holds the release tarball's test, which runs scripts/test.sh in the
-    unpacked tree, and the docs' commands."""
+    steps after it. The steps build in folders whose names hold a space (and
+    reach the caches through one): a path split anywhere into words fails
+    here, at no cost of its own. The first build's folder holds the release
+    tarball's test, which runs scripts/test.sh in the unpacked tree, and the
+    docs' commands."""
     first = "build gcc"
     return [
         (
             "gcc: build and every test, warnings as errors, the tests without network",
             lambda: run(
                 ["bash", "scripts/test.sh", "-DCORVELLASYNE_WERROR=ON"],
-                env={**os.environ, "BUILD_DIR": first, "NO_NETWORK": "1"},
+                env=with_build_dir(first, NO_NETWORK="1"),
             ),
         ),
         ("the e2e tests against the Debian package's program", lambda: package_program_step(first)),
         ("the install test with absolute install folders", absolute_install_step),
-        # Without link-time optimisation, and at -O1, as AddressSanitizer
-        # advises: the faults they look for are there all the same, and at
-        # -O3 with link-time optimisation this build would take longer than
-        # any other.
         (
             "gcc with AddressSanitizer and UndefinedBehaviorSanitizer: every test",
-            lambda: run(
-                [
-                    "bash",
-                    "scripts/test.sh",
-                    "-DCORVELLASYNE_SANITIZE=ON",
-                    "-DCORVELLASYNE_WERROR=ON",
-                    "-DCORVELLASYNE_IPO=OFF",
-                    "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG",
-                    "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG",
-                    "--",
-                    *ONCE_IS_ENOUGH,
-                ],
-                env={**os.environ, "BUILD_DIR": "build-sanitize"},
-            ),
+            workflow("sanitize"),
         ),
-        # Also the doubles-only way of mapping pixels, which other compilers
-        # get by default: the window tests hold it to the same picture pixel
-        # for pixel. The desktop, soak and memory-check runs, which follow
-        # the program's behaviour on desktops rather than its arithmetic, are
-        # the two steps' above.
         (
             "clang with portable precision: build, warnings as errors, and the tests of the"
             " picture, the failures and the package",
-            clang_step,
+            workflow("clang-portable", ["clang"]),
         ),
         # From here the caches are reached through a folder with a space.
         (None, reach_caches_through_a_space),
-        # The same picture on other architectures: x87 maths (i386),
-        # big-endian (s390x), long double as a double (armhf) and as 113
-        # bits (arm64).
         (
             "i386, s390x, armhf and arm64 under qemu-user: unit tests and the whole picture",
-            lambda: run(
-                ["bash", "scripts/cross-test.sh"], env={**os.environ, "BUILD_DIR": "build cross"}
-            ),
+            subcommand("cross-test", "build cross"),
         ),
-        (
-            "ShellCheck, formatting and static analysis",
-            lambda: run(["bash", "scripts/lint.sh"], env={**os.environ, "BUILD_DIR": "build lint"}),
-        ),
+        ("ShellCheck, formatting and static analysis", subcommand("lint", "build lint")),
         (
             "reproducible: the tarball, the .deb, the Windows program and both zips, each made"
             " twice from clones, umask, time zone and locale varied",
-            lambda: run(["bash", "scripts/reproducible-test.sh"]),
+            subcommand("reproducible-test"),
         ),
         (
             "Windows: mingw-w64 build, checked under wine, and the zip for Windows users",
-            lambda: run(
-                ["bash", "scripts/windows-test.sh"],
-                env={**os.environ, "BUILD_DIR": "build windows"},
-            ),
+            subcommand("windows-test", "build windows"),
         ),
         (
             "Web: Emscripten build, checked in headless Chromium and Firefox, and the zip for web"
             " servers",
-            lambda: run(["bash", "scripts/web-test.sh"]),
+            subcommand("web-test"),
         ),
     ]
-
-
-def clang_step():
-    need_packages("to build with clang", ["clang"])
-    run(
-        [
-            "bash",
-            "scripts/test.sh",
-            "-DCORVELLASYNE_WERROR=ON",
-            "-DCORVELLASYNE_PORTABLE_PRECISION=ON",
-            "--",
-            *ONCE_IS_ENOUGH,
-            "-LE",
-            "desktop|soak|memcheck",
-        ],
-        env={**os.environ, "BUILD_DIR": "build-clang", "CC": "clang", "CXX": "clang++"},
-    )
 
 
 def ci(arguments):
