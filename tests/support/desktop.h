@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Every desktop of the tests' own, each started on an X server of the
-// test's own (or, sway, on none) and stopped with it: one header each.
+// Every desktop of the tests' own, one header each, each started on an X
+// server of the test's own (sway on none) and stopped with it; and the X
+// tools the tests drive them with. For a test that wants them all.
 #ifndef CORVELLASYNE_TESTS_DESKTOP_H
 #define CORVELLASYNE_TESTS_DESKTOP_H
 

@@ -286,8 +286,8 @@ void XConnection::MovePointer(Window window, int x, int y)
 
 void XConnection::MovePointerToCorner()
 {
-    const int screen = DefaultScreen(display_);
-    MovePointer(Root(), DisplayWidth(display_, screen) - 1, DisplayHeight(display_, screen) - 1);
+    const int number = DefaultScreen(display_);
+    MovePointer(Root(), DisplayWidth(display_, number) - 1, DisplayHeight(display_, number) - 1);
 }
 
 Window XConnection::MapCoveringWindow(int x, int y, int width, int height)
