@@ -10,6 +10,7 @@
 #include "support/program_window.h"
 #include "support/start_program.h"
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     static constexpr PackagedProgram kSwaymsg{"swaymsg", "sway"};
     static constexpr PackagedProgram kGrim{"grim", "grim"};
     static constexpr PackagedProgram kSetpriv{"setpriv", "util-linux"};
+    // All of them: what a test on sway needs installed.
+    static constexpr std::initializer_list<PackagedProgram> kPrograms = {kProgram, kSwaymsg, kGrim,
+                                                                         kSetpriv};
 
     explicit Sway(int outputWidth = kWindowWidth, int outputHeight = kWindowHeight,
                   double scale = 1);
