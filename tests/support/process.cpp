@@ -185,6 +185,14 @@ void ChildProcess::Stop()
     }
 }
 
+void ChildProcess::Kill()
+{
+    if (pid_ <= 0 || Reap(false))
+        return;
+    kill(pid_, SIGKILL);
+    Reap(true);
+}
+
 std::string ChildProcess::Output() const
 {
     return ReadWholeFile(output_.Path());

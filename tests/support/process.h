@@ -92,6 +92,8 @@ public:
     // Asks the child to end (SIGTERM, and SIGCONT if it was stopped), and
     // kills it if it has not within a few seconds.
     void Stop();
+    // Ends the child at once (SIGKILL), as a crash would, and reaps it.
+    void Kill();
 
 private:
     void Start(const std::string &path, const std::vector<std::string> &arguments,

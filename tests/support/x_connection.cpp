@@ -165,6 +165,22 @@ std::vector<unsigned long> XConnection::Cardinals(Window window, const char *pro
     return Items(window, property, kMost);
 }
 
+Window XConnection::NamedWindow(Window window, const char *property)
+{
+    unsigned long named = None;
+    return FirstItem(window, property, named) ? static_cast<Window>(named) : None;
+}
+
+bool XConnection::SelectionOwned(const char *selection)
+{
+    return XGetSelectionOwner(display_, XInternAtom(display_, selection, False)) != None;
+}
+
+Window XConnection::Root()
+{
+    return DefaultRootWindow(display_);
+}
+
 bool XConnection::Viewable(Window window)
 {
     XWindowAttributes attributes;
@@ -266,6 +282,12 @@ void XConnection::MovePointer(Window window, int x, int y)
 {
     XWarpPointer(display_, None, window, 0, 0, 0, 0, x, y);
     XSync(display_, False);
+}
+
+void XConnection::MovePointerToCorner()
+{
+    const int number = DefaultScreen(display_);
+    MovePointer(Root(), DisplayWidth(display_, number) - 1, DisplayHeight(display_, number) - 1);
 }
 
 Window XConnection::MapCoveringWindow(int x, int y, int width, int height)

@@ -50,6 +50,13 @@ public:
     long Cardinal(Window window, const char *property);
     // Every item of a 32-bit property (_NET_WM_ICON); empty without it.
     std::vector<unsigned long> Cardinals(Window window, const char *property);
+    // The window a WINDOW property of the window names (a window manager's
+    // _NET_SUPPORTING_WM_CHECK); None without it.
+    Window NamedWindow(Window window, const char *property);
+    // True if a client owns the selection (a compositor's _NET_WM_CM_S0).
+    bool SelectionOwned(const char *selection);
+    // The root window of the screen.
+    Window Root();
     // True if the window and all its ancestors are mapped.
     bool Viewable(Window window);
     // True if a window manager has put the window into a frame of its own.
@@ -61,6 +68,9 @@ public:
     void SendDeleteWindow(Window window);
     // Moves the pointer to (x, y) inside the window, as a user's mouse would.
     void MovePointer(Window window, int x, int y);
+    // Moves the pointer to the bottom-right corner of the screen, out of
+    // the way of a window at the top-left.
+    void MovePointerToCorner();
     // A plain white window over everything, not managed by any window manager.
     Window MapCoveringWindow(int x, int y, int width, int height);
     void DestroyWindow(Window window);

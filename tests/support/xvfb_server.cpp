@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -59,8 +58,6 @@ XvfbServer::XvfbServer(const std::vector<std::string> &extraArguments)
 
 void XvfbServer::Kill()
 {
-    if (process_ != nullptr && process_->Running()) {
-        kill(process_->Pid(), SIGKILL);
-        process_->WaitForExit(kServerDeadline);
-    }
+    if (process_ != nullptr)
+        process_->Kill();
 }

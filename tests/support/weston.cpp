@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "support/weston.h"
+
+#include "support/deadlines.h"
+#include "support/wayland_client_run.h"
+#include "support/x_connection.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace {
+
+// Whether weston's log says it draws with its GL renderer: "Using gl
+// renderer" (weston 10), "Using GL renderer" (later ones).
+bool UsesGlRenderer(std::string log)
+{
+    std::transform(log.begin(), log.end(), log.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return log.find("using gl renderer") != std::string::npos;
+}
+
+// The X display weston's log names once XWayland listens, or empty.
+std::string XwaylandDisplayIn(const std::string &log)
+{
+    const std::string said = "xserver listening on display ";
+    const std::size_t at = log.find(said);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + said.size();
+    const std::size_t end = log.find_first_of(" \n", start);
+    return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+}  // namespace
+
+// Its runtime folder goes after weston, which ends its XWayland and its
+// own clients.
+Weston::Weston(const std::string &xDisplay, bool xwayland, WestonRenderer renderer, int scale)
+    : DesktopProcess(kProgram.name, "xdg"), socket_("corvellasyne-" + std::to_string(getpid()))
+{
+    const std::string &runtimeDir = Folder();
+    if (runtimeDir.empty())
+        return;
+    // weston draws the X pointer onto its screen once the pointer enters its
+    // window, and its window comes to lie under the X server's pointer, in
+    // the middle of the screen, where it would stand over the windows on
+    // weston's screen: the pointer is put out of the way first, in the
+    // corner far from weston's window.
+    {
+        XConnection x(xDisplay);
+        if (x.Connected())
+            x.MovePointerToCorner();
+    }
+    // The pixman renderer needs no GPU. GL is the X11 backend's own choice
+    // (weston 10 has no option that names it), which the log confirms.
+    const bool gl = renderer == WestonRenderer::Gl;
+    std::vector<std::string> arguments = {
+        "--backend=x11-backend.so",          "--socket=" + socket_,
+        "--width=" + std::to_string(kWidth), "--height=" + std::to_string(kHeight),
+        "--scale=" + std::to_string(scale),  "--debug"};
+    if (!gl)
+        arguments.emplace_back("--use-pixman");
+    if (xwayland)
+        arguments.emplace_back("--xwayland");
+    Start(kProgram.name, arguments,
+          {{"DISPLAY", xDisplay}, {"XDG_RUNTIME_DIR", runtimeDir}, {"WAYLAND_DISPLAY", "", true}});
+
+    const std::string socketPath = runtimeDir + "/" + socket_;
+    const bool listening = HoldsWhileRunning(
+        [&] {
+            if (xwayland)
+                xwaylandDisplay_ = XwaylandDisplayIn(Output());
+            return std::filesystem::exists(socketPath) && (!xwayland || !xwaylandDisplay_.empty());
+        },
+        "weston's socket");
+    // Its renderer is set up before its socket is made.
+    SetReady(listening && (!gl || UsesGlRenderer(Output())));
+}
+
+std::vector<EnvironmentChange> Weston::WaylandEnvironment() const
+{
+    return {{"XDG_RUNTIME_DIR", Folder()}, {"WAYLAND_DISPLAY", socket_}};
+}
+
+RunOptions Weston::ProgramRun() const
+{
+    return WaylandClientRun(WaylandEnvironment());
+}
+
+std::string Weston::SceneGraph() const
+{
+    std::string graph;
+    if (RunToEnd(kDebug.name, {"scene-graph"}, WaylandEnvironment(), kServerDeadline, &graph) != 0)
+        return "";
+    return graph;
+}

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// weston, a Wayland compositor that shows its screen in a window of the
+// test's X server, started on it and stopped with it.
+#ifndef CORVELLASYNE_TESTS_WESTON_H
+#define CORVELLASYNE_TESTS_WESTON_H
+
+#include "support/desktop_process.h"
+#include "support/process.h"
+#include "support/start_program.h"
+
+#include <string>
+#include <vector>
+
+// How weston draws its screen: pixman, on the CPU, or GL, which runs on
+// Mesa's llvmpipe without a GPU and, as on a user's desktop, filters a
+// window's buffer that it has to scale.
+enum class WestonRenderer { Pixman, Gl };
+
+// weston with its X11 backend: its screen is a window at the top-left of the
+// X server's screen, so a point of weston's screen is the same point there.
+// With `xwayland` it also serves X clients on an X display of its own. The X
+// pointer starts outside weston's window, so that weston draws none over
+// the windows on its screen until a test moves it in. At a `scale` above 1
+// its screen is kWidth x kHeight of its own units, and scale times that in
+// X pixels: the X server's screen must be large enough (the test's Xvfb's
+// is 1024 x 768 unless it asks for more). weston runs with its debug
+// protocol, through which weston-debug reads its scene graph. Ready() once
+// weston takes Wayland clients (and, with `xwayland`, X ones); Kill() leaves
+// its socket behind, nobody listening on it.
+class Weston : public DesktopProcess
+{
+public:
+    static constexpr PackagedProgram kProgram{"weston", "weston"};
+    // The X server weston starts for `xwayland`: by this path, which
+    // Debian's weston has built in, not through PATH.
+    static constexpr PackagedProgram kXwayland{"/usr/bin/Xwayland", "xwayland"};
+    static constexpr PackagedProgram kDebug{"weston-debug", "weston"};
+    static constexpr int kWidth = 1000;
+    static constexpr int kHeight = 700;
+
+    Weston(const std::string &xDisplay, bool xwayland,
+           WestonRenderer renderer = WestonRenderer::Pixman, int scale = 1);
+
+    // What a Wayland client of this weston needs: XDG_RUNTIME_DIR and WAYLAND_DISPLAY.
+    std::vector<EnvironmentChange> WaylandEnvironment() const;
+    // A run of the program as a Wayland client of this weston
+    // (wayland_client_run.h); libdecor's title bar, unloaded before the
+    // leak count, keeps its own leaks to the end.
+    RunOptions ProgramRun() const;
+    // weston's scene graph, as weston-debug prints it: each output with its
+    // scale, each window with its place in weston's own units. Empty if
+    // weston-debug failed.
+    std::string SceneGraph() const;
+    // The X display ":N" of weston's XWayland; empty without it.
+    const std::string &XwaylandDisplay() const { return xwaylandDisplay_; }
+
+private:
+    std::string socket_;
+    std::string xwaylandDisplay_;
+};
+
+#endif
