@@ -12,6 +12,7 @@
 #include "support/case_name.h"
 #include "support/desktop.h"
 #include "support/picture_on_screen.h"
+#include "support/program_on_sway.h"
 #include "support/wait_until.h"
 
 #include <signal.h>
@@ -69,17 +70,11 @@ long OutputScaleIn(const std::string &graph)
     return at == std::string::npos ? 0 : std::strtol(graph.c_str() + at + said.size(), nullptr, 10);
 }
 
-struct WestonScaleCase {
-    const char *name;
+struct WestonScaleCase : NamedCase {
     // Read through GetParam(), which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
     int scale;
 };
-
-void PrintTo(const WestonScaleCase &scaled, std::ostream *out)
-{
-    *out << scaled.name;
-}
 
 class WestonAtScale : public ProgramInXServer, public ::testing::WithParamInterface<WestonScaleCase>
 {
@@ -160,25 +155,17 @@ INSTANTIATE_TEST_SUITE_P(HighPixelDensity, WestonAtScale,
                                            WestonScaleCase{"GlAtScale2", 2}),
                          CaseName());
 
-struct SwayScaleCase {
-    const char *name;
+struct SwayScaleCase : NamedCase {
     // Read through GetParam(), which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
     double scale;
 };
 
-void PrintTo(const SwayScaleCase &scaled, std::ostream *out)
-{
-    *out << scaled.name;
-}
-
 // sway's output of the window's logical size at the case's scale: the
 // window covers it, and its pixels are the picture's.
-class SwayAtScale : public ProgramInXServer, public ::testing::WithParamInterface<SwayScaleCase>
+class SwayAtScale : public ProgramOnSway, public ::testing::WithParamInterface<SwayScaleCase>
 {
 protected:
-    SwayAtScale() { Needs({Sway::kProgram, Sway::kSwaymsg, Sway::kGrim, Sway::kSetpriv}); }
-
     static int OutputPixels(int logical)
     {
         return static_cast<int>(std::lround(logical * GetParam().scale));
@@ -194,21 +181,18 @@ protected:
 TEST_P(SwayAtScale, KeepsTheWindowsSizeAndDrawsInTheOutputsPixels)
 {
     const double scale = GetParam().scale;
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    Sway *sway =
-        StartOnServer<Sway>(OutputPixels(kWindowWidth), OutputPixels(kWindowHeight), scale);
-    if (!sway->CannotRun().empty())
-        GTEST_SKIP() << sway->CannotRun();
-    ASSERT_TRUE(sway->Ready()) << "sway did not start:\n" << sway->Output();
-    const RunOptions run = sway->ProgramRun();
-    ASSERT_FALSE(run.program.empty()) << "cannot copy the program where sway's user reaches it";
-    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_NO_FATAL_FAILURE(
+        StartSway(OutputPixels(kWindowWidth), OutputPixels(kWindowHeight), scale));
+    // A skip is no fatal failure: it ends the test here.
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(Start());
 
     Capture shown;
     std::string difference = "grim never read sway's screen";
     const Waited drawn = WaitUntil(
         [&] {
-            if (sway->GrabScreen(shown))
+            if (sway_->GrabScreen(shown))
                 difference = FirstDifference(shown, scale);
             return difference.empty() || !program_->Running();
         },
@@ -216,16 +200,16 @@ TEST_P(SwayAtScale, KeepsTheWindowsSizeAndDrawsInTheOutputsPixels)
     ASSERT_TRUE(difference.empty())
         << (drawn ? "the program ended" : drawn.Failure()) << "; on sway's screen, " << difference
         << "; the window in sway's tree:\n"
-        << sway->ProgramsNode() << "\n"
+        << sway_->ProgramsNode() << "\n"
         << Printed();
 
-    const std::string node = sway->ProgramsNode();
+    const std::string node = sway_->ProgramsNode();
     const SwayRect window = Sway::RectOf(node, "window_rect");
     EXPECT_EQ(window.width, kWindowWidth) << node;
     EXPECT_EQ(window.height, kWindowHeight) << node;
 
     std::string killed;
-    EXPECT_EQ(sway->Message({"[app_id=\"corvellasyne\"]", "kill"}, &killed), 0) << killed;
+    EXPECT_EQ(sway_->Message({"[app_id=\"corvellasyne\"]", "kill"}, &killed), 0) << killed;
     ExpectCleanExit("after swaymsg kill:");
     EXPECT_EQ(program_->Errors(), "") << "on standard error";
 }
@@ -238,19 +222,13 @@ INSTANTIATE_TEST_SUITE_P(HighPixelDensity, SwayAtScale,
 // What says "scale 2" to X programs: the Xft.dpi resource (192 dots per
 // inch, twice X's 96) that desktops put on the root window, or GDK_SCALE
 // in the program's environment.
-struct X11ScaleCase {
-    const char *name;
+struct X11ScaleCase : NamedCase {
     // Both read through GetParam(), which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
     const char *resources;
     // cppcheck-suppress unusedStructMember
     std::vector<EnvironmentChange> environment;
 };
-
-void PrintTo(const X11ScaleCase &scaled, std::ostream *out)
-{
-    *out << scaled.name;
-}
 
 class X11AtScale : public ProgramInXServer, public ::testing::WithParamInterface<X11ScaleCase>
 {
@@ -261,11 +239,10 @@ TEST_P(X11AtScale, WindowIs640x480PixelsWithThePicture)
     ASSERT_NO_FATAL_FAILURE(StartServer());
     if (*GetParam().resources != '\0')
         x_->SetResources(GetParam().resources);
-    RunOptions run = WithoutWaitingForTheWindow();
+    RunOptions run = ErrorsApart();
     run.environment = GetParam().environment;
-    ASSERT_NO_FATAL_FAILURE(Start(run));
     // Only a window of 640 x 480 pixels titled Corvellasyne is found.
-    ASSERT_TRUE(WaitForWindow()) << "no 640 x 480 window titled Corvellasyne; " << Printed();
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow(run));
     ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
     x_->SendDeleteWindow(window_);
     ExpectCleanExit("after the close request:");

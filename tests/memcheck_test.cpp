@@ -55,7 +55,6 @@ TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
                    "--keep-debuginfo=yes",
                    std::string("--suppressions=") + CORVELLASYNE_VALGRIND_SUPPRESSIONS,
                    "--log-file=" + log};
-    run.waitForWindow = false;
     ASSERT_NO_FATAL_FAILURE(Start(run));
     ASSERT_TRUE(WaitForWindow(kSlowStart))
         << "no 640 x 480 window titled Corvellasyne"

@@ -47,7 +47,6 @@ protected:
         ASSERT_TRUE(MoveWestonPointer(Weston::kWidth / 2, 1));
 
         RunOptions run;
-        run.waitForWindow = false;
         if (wayland) {
             run = weston_->ProgramRun();
             run.environment.push_back({"SDL_VIDEODRIVER", "wayland"});
@@ -102,7 +101,7 @@ private:
 // from outside, as a session ending does.
 enum class WestonClose { ByTheCloseButton, BySigterm };
 
-void PrintTo(WestonClose way, std::ostream *out)
+void PrintTo(const WestonClose &way, std::ostream *out)
 {
     *out << (way == WestonClose::ByTheCloseButton ? "ByTheCloseButton" : "BySigterm");
 }

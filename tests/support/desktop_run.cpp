@@ -14,7 +14,6 @@ RunOptions WaylandRun(const std::vector<EnvironmentChange> &wayland)
 {
     RunOptions run;
     run.streams.errors = ChildErrors::OwnFile;
-    run.waitForWindow = false;
     run.environment = wayland;
     run.environment.push_back({"DISPLAY", "", true});
     const std::vector<EnvironmentChange> leaks = LeaksNotCounted();

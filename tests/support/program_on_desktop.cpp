@@ -14,7 +14,7 @@ void ProgramOnDesktop::StartOnDesktop(Desktop desktop)
         compositor_ = StartOnServer<Compositor>();
         ASSERT_TRUE(compositor_->Ready()) << "picom did not start:\n" << compositor_->Output();
     }
-    Start();
+    StartAndFindWindow();
     if (HasFatalFailure()) {
         ADD_FAILURE() << State();
         return;
