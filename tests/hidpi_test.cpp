@@ -6,8 +6,8 @@
 // sway. At sway's scale 1.5 it keeps its size, and the picture is 960 x 720
 // of the output's pixels. X11 has no scale: there the window is 640 x 480
 // pixels whatever Xft.dpi and GDK_SCALE say.
-// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
-#include "support/program_in_x_server.h"
+// program_in_weston.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_weston.h"
 
 #include "support/case_name.h"
 #include "support/desktop.h"
@@ -76,21 +76,10 @@ struct WestonScaleCase : NamedCase {
     int scale;
 };
 
-class WestonAtScale : public ProgramInXServer, public ::testing::WithParamInterface<WestonScaleCase>
+class WestonAtScale : public ProgramInWeston, public ::testing::WithParamInterface<WestonScaleCase>
 {
 protected:
-    WestonAtScale() { Needs({Weston::kProgram, Weston::kDebug}); }
-
-    // An X screen with room for weston's window at the case's scale, and as
-    // much room beside it as at scale 1, where the pointer waits.
-    static std::vector<std::string> ScreenArguments(int scale)
-    {
-        if (scale == 1)
-            return {};
-        const int width = Weston::kWidth * scale + XvfbServer::kWidth - Weston::kWidth;
-        const int height = Weston::kHeight * scale + XvfbServer::kHeight - Weston::kHeight;
-        return {"-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24"};
-    }
+    WestonAtScale() { Needs({Weston::kDebug}); }
 
     // Where weston's scene graph has the window, and how its screen there
     // differs from the picture at the case's scale, for a failure message.
@@ -124,20 +113,17 @@ protected:
 TEST_P(WestonAtScale, DrawsThePictureInTheOutputsPixels)
 {
     const int scale = GetParam().scale;
-    ASSERT_NO_FATAL_FAILURE(StartServer(ScreenArguments(scale)));
-    Weston *weston = StartOnServer<Weston>(false, WestonRenderer::Gl, scale);
-    ASSERT_TRUE(weston->Ready()) << "weston did not start with its GL renderer:\n"
-                                 << weston->Output();
-    ASSERT_NO_FATAL_FAILURE(Start(weston->ProgramRun()));
+    ASSERT_NO_FATAL_FAILURE(StartWeston(false, WestonRenderer::Gl, scale));
+    ASSERT_NO_FATAL_FAILURE(Start(weston_->ProgramRun()));
 
     int x = -1;
     int y = -1;
     ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline, &x, &y, scale))
         << "weston never showed the finished picture in blocks of " << scale << " x " << scale
-        << "; " << WhatTheWindowShows(*weston) << "\n"
+        << "; " << WhatTheWindowShows(*weston_) << "\n"
         << Printed();
 
-    const std::string graph = weston->SceneGraph();
+    const std::string graph = weston_->SceneGraph();
     EXPECT_EQ(OutputScaleIn(graph), scale) << graph;
     const WestonPlace place = PlaceIn(graph, kWindowTitle);
     EXPECT_EQ(place.right - place.x, kWindowWidth) << graph;
