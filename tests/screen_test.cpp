@@ -99,7 +99,7 @@ protected:
     }
 
 private:
-    const ScreenClosedAtTheEnd closing_;
+    const ScreenClosedAtTheEnd closing_{};
 };
 
 TEST_F(SoftwareScreen, CreateBufferZeroesEveryByte)
