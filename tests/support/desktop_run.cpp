@@ -9,7 +9,7 @@
 
 namespace {
 
-// Standard error apart, not waiting for an X window, no X display.
+// Standard error apart, no X display.
 RunOptions WaylandRun(const std::vector<EnvironmentChange> &wayland)
 {
     RunOptions run;
