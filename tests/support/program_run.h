@@ -3,10 +3,11 @@
 // the program runs on: the start, the parts of the desktop it runs on (a
 // window manager, a compositor, weston, sway, a server) and the checks of
 // its end. The layers on it say where the program runs:
-// ProgramInXServer (an Xvfb of the test's own, program_in_x_server.h),
-// ProgramOnSway (program_on_sway.h) and ProgramWithoutDisplay
+// ProgramInXServer (an Xvfb of the test's own, program_in_x_server.h) and
+// on it ProgramInWeston (program_in_weston.h), ProgramOnSway
+// (program_on_sway.h) and ProgramWithoutDisplay
 // (program_without_display.h); each starts the program with its own
-// Start(run).
+// Start(run), which returns at once.
 //
 // Start(display, run) starts it as StartProgram does (start_program.h),
 // with what else a run needs in RunOptions: arguments, a wrapper
