@@ -30,17 +30,11 @@ int Milliseconds(Clock::duration duration)
 // over the window, about 5 s of a mouse moved by hand, or two hundred
 // quick crossings of its edge, in and out, each of which SDL turns into a
 // window event.
-struct PointerWay {
-    const char *name;
+struct PointerWay : NamedCase {
     // Called through GetParam(), which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
     void (*move)(XConnection &x, Window window);
 };
-
-void PrintTo(const PointerWay &way, std::ostream *out)
-{
-    *out << way.name;
-}
 
 void MoveAround(XConnection &x, Window window)
 {

@@ -3,6 +3,7 @@
 #include "events.h"
 
 #include "support/dummy_video_fixture.h"
+#include "support/sdl_started.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -14,15 +15,13 @@ class EventQueue : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        ASSERT_EQ(sdl_.Failure(), "");
         // SDL marks the end of what a poll found with an event of its own,
         // which the next poll takes and reports as none: every event pushed
         // after a poll would wait a poll longer. The program ignores that
         // marker along with everything else it does not watch.
         SDL_EventState(SDL_POLLSENTINEL, SDL_IGNORE);
     }
-    void TearDown() override { SDL_Quit(); }
-
     // Queues an event of `type`; `windowEvent` goes where a window event
     // says which it is, whatever the type.
     static void Push(Uint32 type, Uint8 windowEvent = 0)
@@ -43,6 +42,8 @@ protected:
         return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
+    // SDL's event queue alone, no video.
+    const SdlStarted sdl_{SDL_INIT_EVENTS};
     CEvents events_;
 };
 

@@ -6,13 +6,15 @@
 // sway. At sway's scale 1.5 it keeps its size, and the picture is 960 x 720
 // of the output's pixels. X11 has no scale: there the window is 640 x 480
 // pixels whatever Xft.dpi and GDK_SCALE say.
-// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
-#include "support/program_in_x_server.h"
+// program_in_weston.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_weston.h"
 
 #include "support/case_name.h"
-#include "support/desktop.h"
 #include "support/picture_on_screen.h"
+#include "support/program_on_sway.h"
+#include "support/sway.h"
 #include "support/wait_until.h"
+#include "support/weston.h"
 
 #include <signal.h>
 
@@ -69,33 +71,16 @@ long OutputScaleIn(const std::string &graph)
     return at == std::string::npos ? 0 : std::strtol(graph.c_str() + at + said.size(), nullptr, 10);
 }
 
-struct WestonScaleCase {
-    const char *name;
+struct WestonScaleCase : NamedCase {
     // Read through GetParam(), which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
     int scale;
 };
 
-void PrintTo(const WestonScaleCase &scaled, std::ostream *out)
-{
-    *out << scaled.name;
-}
-
-class WestonAtScale : public ProgramInXServer, public ::testing::WithParamInterface<WestonScaleCase>
+class WestonAtScale : public ProgramInWeston, public ::testing::WithParamInterface<WestonScaleCase>
 {
 protected:
-    WestonAtScale() { Needs({Weston::kProgram, Weston::kDebug}); }
-
-    // An X screen with room for weston's window at the case's scale, and as
-    // much room beside it as at scale 1, where the pointer waits.
-    static std::vector<std::string> ScreenArguments(int scale)
-    {
-        if (scale == 1)
-            return {};
-        const int width = Weston::kWidth * scale + XvfbServer::kWidth - Weston::kWidth;
-        const int height = Weston::kHeight * scale + XvfbServer::kHeight - Weston::kHeight;
-        return {"-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24"};
-    }
+    WestonAtScale() { Needs({Weston::kDebug}); }
 
     // Where weston's scene graph has the window, and how its screen there
     // differs from the picture at the case's scale, for a failure message.
@@ -129,20 +114,17 @@ protected:
 TEST_P(WestonAtScale, DrawsThePictureInTheOutputsPixels)
 {
     const int scale = GetParam().scale;
-    ASSERT_NO_FATAL_FAILURE(StartServer(ScreenArguments(scale)));
-    Weston *weston = StartOnServer<Weston>(false, WestonRenderer::Gl, scale);
-    ASSERT_TRUE(weston->Ready()) << "weston did not start with its GL renderer:\n"
-                                 << weston->Output();
-    ASSERT_NO_FATAL_FAILURE(Start(weston->ProgramRun()));
+    ASSERT_NO_FATAL_FAILURE(StartWeston(false, WestonRenderer::Gl, scale));
+    ASSERT_NO_FATAL_FAILURE(Start(weston_->ProgramRun()));
 
     int x = -1;
     int y = -1;
     ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline, &x, &y, scale))
         << "weston never showed the finished picture in blocks of " << scale << " x " << scale
-        << "; " << WhatTheWindowShows(*weston) << "\n"
+        << "; " << WhatTheWindowShows(*weston_) << "\n"
         << Printed();
 
-    const std::string graph = weston->SceneGraph();
+    const std::string graph = weston_->SceneGraph();
     EXPECT_EQ(OutputScaleIn(graph), scale) << graph;
     const WestonPlace place = PlaceIn(graph, kWindowTitle);
     EXPECT_EQ(place.right - place.x, kWindowWidth) << graph;
@@ -160,25 +142,17 @@ INSTANTIATE_TEST_SUITE_P(HighPixelDensity, WestonAtScale,
                                            WestonScaleCase{"GlAtScale2", 2}),
                          CaseName());
 
-struct SwayScaleCase {
-    const char *name;
+struct SwayScaleCase : NamedCase {
     // Read through GetParam(), which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
     double scale;
 };
 
-void PrintTo(const SwayScaleCase &scaled, std::ostream *out)
-{
-    *out << scaled.name;
-}
-
 // sway's output of the window's logical size at the case's scale: the
 // window covers it, and its pixels are the picture's.
-class SwayAtScale : public ProgramInXServer, public ::testing::WithParamInterface<SwayScaleCase>
+class SwayAtScale : public ProgramOnSway, public ::testing::WithParamInterface<SwayScaleCase>
 {
 protected:
-    SwayAtScale() { Needs({Sway::kProgram, Sway::kSwaymsg, Sway::kGrim, Sway::kSetpriv}); }
-
     static int OutputPixels(int logical)
     {
         return static_cast<int>(std::lround(logical * GetParam().scale));
@@ -194,21 +168,18 @@ protected:
 TEST_P(SwayAtScale, KeepsTheWindowsSizeAndDrawsInTheOutputsPixels)
 {
     const double scale = GetParam().scale;
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    Sway *sway =
-        StartOnServer<Sway>(OutputPixels(kWindowWidth), OutputPixels(kWindowHeight), scale);
-    if (!sway->CannotRun().empty())
-        GTEST_SKIP() << sway->CannotRun();
-    ASSERT_TRUE(sway->Ready()) << "sway did not start:\n" << sway->Output();
-    const RunOptions run = sway->ProgramRun();
-    ASSERT_FALSE(run.program.empty()) << "cannot copy the program where sway's user reaches it";
-    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_NO_FATAL_FAILURE(
+        StartSway(OutputPixels(kWindowWidth), OutputPixels(kWindowHeight), scale));
+    // A skip is no fatal failure: it ends the test here.
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(Start());
 
     Capture shown;
     std::string difference = "grim never read sway's screen";
     const Waited drawn = WaitUntil(
         [&] {
-            if (sway->GrabScreen(shown))
+            if (sway_->GrabScreen(shown))
                 difference = FirstDifference(shown, scale);
             return difference.empty() || !program_->Running();
         },
@@ -216,16 +187,16 @@ TEST_P(SwayAtScale, KeepsTheWindowsSizeAndDrawsInTheOutputsPixels)
     ASSERT_TRUE(difference.empty())
         << (drawn ? "the program ended" : drawn.Failure()) << "; on sway's screen, " << difference
         << "; the window in sway's tree:\n"
-        << sway->ProgramsNode() << "\n"
+        << sway_->ProgramsNode() << "\n"
         << Printed();
 
-    const std::string node = sway->ProgramsNode();
+    const std::string node = sway_->ProgramsNode();
     const SwayRect window = Sway::RectOf(node, "window_rect");
     EXPECT_EQ(window.width, kWindowWidth) << node;
     EXPECT_EQ(window.height, kWindowHeight) << node;
 
     std::string killed;
-    EXPECT_EQ(sway->Message({"[app_id=\"corvellasyne\"]", "kill"}, &killed), 0) << killed;
+    EXPECT_EQ(sway_->Message({"[app_id=\"corvellasyne\"]", "kill"}, &killed), 0) << killed;
     ExpectCleanExit("after swaymsg kill:");
     EXPECT_EQ(program_->Errors(), "") << "on standard error";
 }
@@ -238,19 +209,13 @@ INSTANTIATE_TEST_SUITE_P(HighPixelDensity, SwayAtScale,
 // What says "scale 2" to X programs: the Xft.dpi resource (192 dots per
 // inch, twice X's 96) that desktops put on the root window, or GDK_SCALE
 // in the program's environment.
-struct X11ScaleCase {
-    const char *name;
+struct X11ScaleCase : NamedCase {
     // Both read through GetParam(), which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
     const char *resources;
     // cppcheck-suppress unusedStructMember
     std::vector<EnvironmentChange> environment;
 };
-
-void PrintTo(const X11ScaleCase &scaled, std::ostream *out)
-{
-    *out << scaled.name;
-}
 
 class X11AtScale : public ProgramInXServer, public ::testing::WithParamInterface<X11ScaleCase>
 {
@@ -261,11 +226,10 @@ TEST_P(X11AtScale, WindowIs640x480PixelsWithThePicture)
     ASSERT_NO_FATAL_FAILURE(StartServer());
     if (*GetParam().resources != '\0')
         x_->SetResources(GetParam().resources);
-    RunOptions run = WithoutWaitingForTheWindow();
+    RunOptions run = ErrorsApart();
     run.environment = GetParam().environment;
-    ASSERT_NO_FATAL_FAILURE(Start(run));
     // Only a window of 640 x 480 pixels titled Corvellasyne is found.
-    ASSERT_TRUE(WaitForWindow()) << "no 640 x 480 window titled Corvellasyne; " << Printed();
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow(run));
     ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
     x_->SendDeleteWindow(window_);
     ExpectCleanExit("after the close request:");

@@ -15,8 +15,7 @@
 
 namespace {
 
-struct InjectedFailure {
-    const char *name;
+struct InjectedFailure : NamedCase {
     const char *function;  // the SDL function made to fail
     int call;              // on its Nth call
     const char *method;    // the name the failure line must give
@@ -39,11 +38,11 @@ class WithFailureInjected : public ProgramInXServer
 {
 protected:
     // A run of the program with `function` failing on its `call`th call,
-    // standard error in a file of its own, and no wait for a window: most
-    // runs end before they have one.
+    // standard error in a file of its own. Most such runs end before they
+    // have a window: only the case that needs one waits for it.
     RunOptions Failing(const std::string &function, int call) const
     {
-        RunOptions run = WithoutWaitingForTheWindow();
+        RunOptions run = ErrorsApart();
         run.preload = CORVELLASYNE_SDL_INTERPOSER;
         run.environment = {{"CORVELLASYNE_FAIL_FUNCTION", function},
                            {"CORVELLASYNE_FAIL_CALL", std::to_string(call)},
@@ -78,13 +77,12 @@ TEST_P(EveryCheckedCall, FailsWithOneLineAndStatusOneAndNothingAfter)
     RunOptions run = Failing(failure.function, failure.call);
     if (failure.afterExposure) {
         ArmedLater(run);
-        run.waitForWindow = true;
-    }
-    ASSERT_NO_FATAL_FAILURE(Start(run));
-    if (failure.afterExposure) {
+        ASSERT_NO_FATAL_FAILURE(StartAndFindWindow(run));
         ASSERT_TRUE(WaitUntilWaiting()) << "the refinement failed before its end";
         Arm();
         CoverTheWindowForAMoment();
+    } else {
+        ASSERT_NO_FATAL_FAILURE(Start(run));
     }
 
     ASSERT_NO_FATAL_FAILURE(ExpectFailureExit("after the failure:"));

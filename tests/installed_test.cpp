@@ -34,7 +34,7 @@ using InstalledProgram = ProgramInXServer;
 
 TEST_F(InstalledProgram, DrawsThePictureAndEndsWhenClosed)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow());
     ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
     x_->SendDeleteWindow(window_);
     ExpectCleanExit();

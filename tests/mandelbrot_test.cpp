@@ -85,17 +85,11 @@ TEST(PixelToPoint, PortableAndExtendedPathsGiveTheSameCounts)
 }
 
 // The listed pixels' colours, by either way of mapping pixels to points.
-struct MappingPath {
-    const char *name;
+struct MappingPath : NamedCase {
     // Called through GetParam(), which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
     CComplex (*map)(int x, int y);
 };
-
-void PrintTo(const MappingPath &path, std::ostream *out)
-{
-    *out << path.name;
-}
 
 class BothMappings : public ::testing::TestWithParam<MappingPath>
 {

@@ -4,7 +4,7 @@
 #include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
-#include "support/desktop.h"
+#include "support/map_dropping_window_manager.h"
 #include "support/wait_until.h"
 
 #include <signal.h>
@@ -30,7 +30,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartServer());
         windowManager_ = StartOnServer<MapDroppingWindowManager>(drops);
         ASSERT_TRUE(windowManager_->Ready()) << "the window manager could not take the screen";
-        ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
+        ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
         const Waited asked =
             WaitUntil([&] { return windowManager_->MapRequests() > 0 || !program_->Running(); },
                       kWindowDeadline, "the program's first map request");
@@ -88,8 +88,7 @@ TEST_F(DroppedMapRequest, NeverShownTheProgramKeepsAskingAndEndsOnSigterm)
 }
 
 // A signal that ends a session, with its number.
-struct EndingSignal {
-    const char *name;
+struct EndingSignal : NamedCase {
     int number;
 };
 

@@ -9,20 +9,33 @@
 
 namespace {
 
+// A file of the test's own, left where it is when the test has failed, for
+// a look at all of it.
+class KeptIfTheTestFails
+{
+public:
+    explicit KeptIfTheTestFails(const std::string &stem) : path_(stem) {}
+    ~KeptIfTheTestFails()
+    {
+        if (::testing::Test::HasFailure())
+            path_.Keep();
+    }
+    KeptIfTheTestFails(const KeptIfTheTestFails &) = delete;
+    KeptIfTheTestFails &operator=(const KeptIfTheTestFails &) = delete;
+
+    const std::string &Path() const { return path_.Path(); }
+
+private:
+    TemporaryPath path_;
+};
+
 class MemoryCheck : public ProgramInXServer
 {
 protected:
     MemoryCheck() { Needs({{"valgrind", "valgrind"}}); }
-    void TearDown() override
-    {
-        ProgramInXServer::TearDown();
-        if (HasFailure())
-            log_.Keep();
-    }
 
-    // valgrind's log, kept where it is when the test fails, for a look at
-    // the whole report.
-    TemporaryPath log_{"memcheck"};
+    // valgrind's log; it goes after the program has ended (TearDown).
+    const KeptIfTheTestFails log_{"memcheck"};
 };
 
 TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
@@ -55,7 +68,6 @@ TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
                    "--keep-debuginfo=yes",
                    std::string("--suppressions=") + CORVELLASYNE_VALGRIND_SUPPRESSIONS,
                    "--log-file=" + log};
-    run.waitForWindow = false;
     ASSERT_NO_FATAL_FAILURE(Start(run));
     ASSERT_TRUE(WaitForWindow(kSlowStart))
         << "no 640 x 480 window titled Corvellasyne"

@@ -15,7 +15,7 @@ namespace {
 // (wmctrl), or with openbox's own key binding, alt+F4.
 enum class CloseWay { Wmctrl, AltF4 };
 
-void PrintTo(CloseWay way, std::ostream *out)
+void PrintTo(const CloseWay &way, std::ostream *out)
 {
     *out << (way == CloseWay::Wmctrl ? "Wmctrl" : "AltF4");
 }

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(Pacing, PassesComeAtLeastAPauseApart)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(CountingCalls()));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow(CountingCalls()));
     // A frame that shows `early` passes, grabbed after `before`: pass
     // early + 1 was shown after `before`. The finished frame, grabbed by
     // `finished`: pass 64 was shown before it. In between lie at least the
@@ -66,7 +66,7 @@ TEST_F(Pacing, PassesComeAtLeastAPauseApart)
 TEST_F(Pacing, WhileWaitingItLooksAtTheQueueOncePerPause)
 {
     constexpr std::chrono::seconds kWaiting(2);
-    ASSERT_NO_FATAL_FAILURE(Start(CountingCalls()));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow(CountingCalls()));
     ASSERT_TRUE(WaitForFinishedPicture()) << "the picture was never finished";
     const auto waitingFrom = Clock::now();
     std::this_thread::sleep_for(kWaiting);

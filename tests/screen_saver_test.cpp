@@ -8,7 +8,8 @@
 #include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
-#include "support/desktop.h"
+#include "support/program_on_sway.h"
+#include "support/sway.h"
 #include "support/wait_until.h"
 
 #include <cstdlib>
@@ -33,8 +34,7 @@ constexpr std::chrono::milliseconds kReadAgain(500);
 
 // How the program is started: as it is, or with the user's own setting
 // that keeps the screen on.
-struct ScreenSaverCase {
-    const char *name;
+struct ScreenSaverCase : NamedCase {
     // Both read through GetParam(), which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
     std::vector<EnvironmentChange> environment;
@@ -42,11 +42,6 @@ struct ScreenSaverCase {
     // cppcheck-suppress unusedStructMember
     bool keptOn;
 };
-
-void PrintTo(const ScreenSaverCase &screenSaverCase, std::ostream *out)
-{
-    *out << screenSaverCase.name;
-}
 
 const ScreenSaverCase kCases[] = {
     {"AsItIs", {}, false},
@@ -76,7 +71,7 @@ TEST_P(XScreenSaver, IdleTimeResetOnlyAsTheUserSays)
     ASSERT_NO_FATAL_FAILURE(StartServer({"-s", "1"}));
     RunOptions run;
     run.environment = GetParam().environment;
-    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow(run));
     ASSERT_TRUE(WaitUntilWaiting()) << "the program never got to wait with its picture";
 
     // No input reaches the server: its idle time only grows, unless the
@@ -110,30 +105,10 @@ TEST_P(XScreenSaver, IdleTimeResetOnlyAsTheUserSays)
 INSTANTIATE_TEST_SUITE_P(Xvfb, XScreenSaver, ::testing::ValuesIn(kCases), CaseName());
 
 // On sway, reached as SDL reaches Wayland by itself: no X display, no
-// driver named. The Xvfb the fixture starts goes unused.
-class WaylandIdleInhibitor : public ProgramInXServer,
+// driver named.
+class WaylandIdleInhibitor : public ProgramOnSway,
                              public ::testing::WithParamInterface<ScreenSaverCase>
 {
-protected:
-    WaylandIdleInhibitor() { Needs({Sway::kProgram, Sway::kSwaymsg, Sway::kGrim, Sway::kSetpriv}); }
-
-    void StartInSway()
-    {
-        ASSERT_NO_FATAL_FAILURE(StartServer());
-        sway_ = StartOnServer<Sway>();
-        if (!sway_->CannotRun().empty())
-            GTEST_SKIP() << sway_->CannotRun();
-        ASSERT_TRUE(sway_->Ready()) << "sway did not start:\n" << sway_->Output();
-
-        RunOptions run = sway_->ProgramRun();
-        ASSERT_FALSE(run.program.empty()) << "cannot copy the program where sway's user reaches it";
-        run.environment.insert(run.environment.end(), GetParam().environment.begin(),
-                               GetParam().environment.end());
-        ASSERT_NO_FATAL_FAILURE(Start(run));
-    }
-
-    // The fixture's (StartOnServer).
-    Sway *sway_ = nullptr;
 };
 
 // The number of times `text` holds `part`.
@@ -147,12 +122,12 @@ int Count(const std::string &text, const std::string &part)
 
 TEST_P(WaylandIdleInhibitor, HeldOnlyAsTheUserSays)
 {
-    ASSERT_NO_FATAL_FAILURE(StartInSway());
+    ASSERT_NO_FATAL_FAILURE(StartSway());
     // A skip is no fatal failure: it ends the test here.
     if (IsSkipped())
         return;
-    ASSERT_TRUE(WaitForPictureOn([this](Capture &shown) { return sway_->GrabScreen(shown); },
-                                 "sway's screen", kPictureDeadline))
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam().environment));
+    ASSERT_TRUE(WaitForPictureOnSway())
         << "sway never showed the finished picture, pixel for pixel";
 
     // The program's is the only window: what the tree says of idleness is

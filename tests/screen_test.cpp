@@ -46,8 +46,24 @@ TEST(CColor, PackedValueIsAlphaRedGreenBlueFromTheTop)
     EXPECT_EQ(BytesOf(CColor(std::uint32_t{0x44112233})), (Bytes{0x33, 0x22, 0x11, 0x44}));
 }
 
+// The global screen, closed at the end of a test, before SDL quits: Close
+// releases its buffer and destroys what was handed to it.
+class ScreenClosedAtTheEnd
+{
+public:
+    ScreenClosedAtTheEnd() = default;
+    ~ScreenClosedAtTheEnd()
+    {
+        if (screen.renderer != nullptr)
+            screen.Close();
+        EXPECT_EQ(screen.pixels, nullptr);
+    }
+    ScreenClosedAtTheEnd(const ScreenClosedAtTheEnd &) = delete;
+    ScreenClosedAtTheEnd &operator=(const ScreenClosedAtTheEnd &) = delete;
+};
+
 // The global screen, set up on a software renderer instead of through Init,
-// which insists on an accelerated one. Close releases it again.
+// which insists on an accelerated one.
 class SoftwareScreen : public DummyVideoFixture
 {
 protected:
@@ -61,13 +77,6 @@ protected:
         screen.height = kWindowHeight;
         screen.window = std::exchange(window_, nullptr);
         screen.renderer = std::exchange(renderer_, nullptr);
-    }
-    void TearDown() override
-    {
-        if (screen.renderer != nullptr)
-            screen.Close();
-        EXPECT_EQ(screen.pixels, nullptr);
-        DummyVideoFixture::TearDown();
     }
 
     // What the window shows at (x, y): read back in a format defined byte by
@@ -88,6 +97,9 @@ protected:
         SDL_GetRenderDrawColor(screen.renderer, &colour.r, &colour.g, &colour.b, &colour.a);
         return colour;
     }
+
+private:
+    const ScreenClosedAtTheEnd closing_{};
 };
 
 TEST_F(SoftwareScreen, CreateBufferZeroesEveryByte)

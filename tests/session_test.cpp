@@ -9,10 +9,11 @@
 #include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
-#include "support/desktop.h"
 #include "support/frame_progress.h"
+#include "support/sway.h"
 #include "support/temporary_path.h"
 #include "support/wait_until.h"
+#include "support/weston.h"
 
 #include <signal.h>
 
@@ -88,8 +89,7 @@ enum class XDisplay { Unset, Xvfb, Xwayland };
 
 enum class WindowSystem { X11, Wayland };
 
-struct SessionCase {
-    const char *name;
+struct SessionCase : NamedCase {
     // All read through GetParam(), which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
     WaylandServer wayland;
@@ -103,11 +103,6 @@ struct SessionCase {
     // cppcheck-suppress unusedStructMember
     WindowSystem expected;
 };
-
-void PrintTo(const SessionCase &session, std::ostream *out)
-{
-    *out << session.name;
-}
 
 // The socket a Wayland client's environment names: WAYLAND_DISPLAY in XDG_RUNTIME_DIR.
 std::string WaylandSocketOf(const std::vector<EnvironmentChange> &environment)
@@ -157,7 +152,7 @@ protected:
                 << "weston took its socket with it";
         }
 
-        RunOptions run = WithoutWaitingForTheWindow();
+        RunOptions run = ErrorsApart();
         run.environment = {{"WAYLAND_DISPLAY", "", true},
                            {"WAYLAND_SOCKET", "", true},
                            {"XDG_RUNTIME_DIR", "", true},
@@ -306,8 +301,7 @@ TEST_F(SwayTiling, FloatsTheWindowAtItsOwnSize)
 // The display server a run loses.
 enum class Server { Xvfb, Weston, Sway };
 
-struct LostCase {
-    const char *name;
+struct LostCase : NamedCase {
     // Both read through GetParam(), which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
     Server server;
@@ -315,11 +309,6 @@ struct LostCase {
     // cppcheck-suppress unusedStructMember
     bool waiting;
 };
-
-void PrintTo(const LostCase &lost, std::ostream *out)
-{
-    *out << lost.name;
-}
 
 class WindowSystemLost : public ProgramInSession, public ::testing::WithParamInterface<LostCase>
 {
@@ -339,7 +328,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartServer());
         switch (GetParam().server) {
         case Server::Xvfb:
-            ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
+            ASSERT_NO_FATAL_FAILURE(StartAndFindWindow(ErrorsApart()));
             break;
         case Server::Weston:
             ASSERT_NO_FATAL_FAILURE(StartWeston(false));

@@ -14,8 +14,7 @@
 
 namespace {
 
-struct Moment {
-    const char *name;
+struct Moment : NamedCase {
     int signal;
     bool waiting;  // after the refinement; otherwise in the middle of it
     // Started with SIGINT and SIGTERM blocked, as a service manager or a job
@@ -24,11 +23,6 @@ struct Moment {
     // pending, for a SIGKILL.
     bool blockedAtStart = false;
 };
-
-void PrintTo(const Moment &moment, std::ostream *out)
-{
-    *out << moment.name;
-}
 
 class RunEnds : public ProgramInXServer, public ::testing::WithParamInterface<Moment>
 {
@@ -61,7 +55,7 @@ TEST_P(Signal, EndsTheRunWithStatusZeroAndNoOutput)
         // coreutils' env blocks them, then becomes the program.
         run.wrapper = {"env", "--block-signal=INT,TERM"};
     }
-    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow(run));
     const int passes = ReachMoment(moment.waiting);
     ASSERT_FALSE(HasFailure());
 
@@ -97,7 +91,7 @@ TEST_P(IgnoredSignal, LeavesTheProgramRunningUntilTheClose)
     run.wrapper = {"sh", "-c",
                    std::string("trap '' ") + (moment.signal == SIGINT ? "INT" : "TERM") +
                        "; exec \"$0\" \"$@\""};
-    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow(run));
     ReachMoment(moment.waiting);
     ASSERT_FALSE(HasFailure());
 
@@ -124,7 +118,7 @@ TEST_P(DisplayLost, EndsTheProgramWithAFailureStatus)
 {
     constexpr std::chrono::seconds kSoon(20);
     const Moment &moment = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow(ErrorsApart()));
     ReachMoment(moment.waiting);
     ASSERT_FALSE(HasFailure());
 

@@ -31,7 +31,7 @@ TEST_F(Soak, ThirtyRunsClosedAtRandomMomentsAllEndCleanly)
     std::mt19937 random(seed);
 
     for (int run = 0; run < kRuns; ++run) {
-        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_NO_FATAL_FAILURE(StartAndFindWindow());
         const bool waiting = run % 2 == 1;
         if (waiting) {
             ASSERT_TRUE(WaitForEverySubGrid(kPictureDeadline)) << "run " << run;

@@ -1,57 +1,163 @@
 // SPDX-License-Identifier: MIT
-// The built program started where SDL cannot open its window (no display, no
-// accelerated renderer): one line on standard output, status 1.
-#include "support/case_name.h"
-#include "support/deadlines.h"
-#include "support/process.h"
-#include "support/program_under_test.h"
+// The built program started where SDL cannot open its window, as a user
+// starts it: at once, one line on standard output, which names the call
+// that failed and gives SDL's reason, and status 1. Where the session gives
+// it no display it can use (no X or Wayland display, one that nobody
+// serves, an X server that refuses it), SDL would otherwise fall back to
+// its offscreen driver, which shows nothing, and the program would wait
+// without end for a close that cannot come; named, that driver still runs
+// (no_display_test.cpp).
+#include "support/program_without_display.h"
 
-#include <gtest/gtest.h>
+#include "support/case_name.h"
+#include "support/xvfb_server.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
-struct FailureCase {
-    const char *name;
-    std::vector<EnvironmentChange> environment;
-    const char *prefix;
-};
-
-void PrintTo(const FailureCase &failure, std::ostream *out)
+// An X authority file as Xlib reads it, with one cookie for every display
+// of every host (FamilyWild): each field a big-endian length and its bytes.
+void WriteXAuthority(const std::string &path, const std::string &cookie)
 {
-    *out << failure.name;
+    constexpr std::uint16_t kFamilyWild = 0xFFFF;
+    constexpr int kByte = 8;
+    constexpr std::uint16_t kLowByte = 0xFF;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    const auto put16 = [&file](std::uint16_t value) {
+        file.put(static_cast<char>(value >> kByte));
+        file.put(static_cast<char>(value & kLowByte));
+    };
+    const auto putField = [&](const std::string &field) {
+        put16(static_cast<std::uint16_t>(field.size()));
+        file << field;
+    };
+    put16(kFamilyWild);
+    putField("");  // any address
+    putField("");  // any display number
+    putField("MIT-MAGIC-COOKIE-1");
+    putField(cookie);
 }
 
-class FailingStart : public ::testing::TestWithParam<FailureCase>
+// An X display number that no server holds: neither its socket nor its lock.
+std::string FreeDisplay()
 {
+    constexpr int kFirst = 400;
+    constexpr int kLast = 999;
+    for (int number = kFirst; number < kLast; ++number) {
+        struct stat taken {
+        };
+        const std::string n = std::to_string(number);
+        if (stat(("/tmp/.X11-unix/X" + n).c_str(), &taken) != 0 &&
+            stat(("/tmp/.X" + n + "-lock").c_str(), &taken) != 0)
+            return ":" + n;
+    }
+    return ":" + std::to_string(kLast);
+}
+
+// Where a case's DISPLAY points: nowhere, or as the case's variables
+// say, at a display nobody serves, or at an X server of the test's own
+// that takes only the clients with its cookie.
+enum class XDisplay { AsTheCaseSays, NobodyServes, Refusing };
+
+// What the line of a session without a usable display starts with.
+constexpr const char *kNoDisplay = "Error in CSDL::Init : No display could be opened";
+
+struct FailureCase : NamedCase {
+    // The case's variables, after the fixture's (program_without_display.h).
+    std::vector<EnvironmentChange> environment;
+    // What the line starts with; SDL's reason follows.
+    const char *prefix;
+    XDisplay display = XDisplay::AsTheCaseSays;
+    // XAUTHORITY names a file with a cookie the server does not take.
+    bool wrongCookie = false;
+};
+
+class FailingStart : public ProgramWithoutDisplay, public ::testing::WithParamInterface<FailureCase>
+{
+protected:
+    FailingStart()
+    {
+        if (GetParam().display == XDisplay::Refusing)
+            Needs({XvfbServer::kProgram});
+    }
+
+    // The case's display, then the program's run, its standard error
+    // (libwayland's and Xlib's complaints) apart.
+    void StartInTheCase()
+    {
+        const FailureCase &failure = GetParam();
+        RunOptions run = ErrorsApart();
+        run.environment = failure.environment;
+        if (failure.display == XDisplay::NobodyServes)
+            run.environment.push_back({"DISPLAY", FreeDisplay()});
+        if (failure.display == XDisplay::Refusing) {
+            ASSERT_NO_FATAL_FAILURE(StartRefusingServer());
+            run.environment.push_back({"DISPLAY", server_->Display()});
+        }
+        if (failure.wrongCookie)
+            run.environment.push_back({"XAUTHORITY", wrongCookies_.Path()});
+        ASSERT_NO_FATAL_FAILURE(Start(run));
+    }
+
+private:
+    // An Xvfb that takes only the clients that bring its cookie.
+    void StartRefusingServer()
+    {
+        // Sixteen bytes each, as MIT-MAGIC-COOKIE-1 has them.
+        WriteXAuthority(serverCookies_.Path(), "corvellasyne-srv");
+        WriteXAuthority(wrongCookies_.Path(), "corvellasyne-not");
+        server_ = StartPart<XvfbServer>(std::vector<std::string>{"-auth", serverCookies_.Path()});
+        ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
+    }
+
+    const TemporaryPath serverCookies_{"server-xauthority"};
+    const TemporaryPath wrongCookies_{"wrong-xauthority"};
+    // The fixture's (StartPart), where the case has one.
+    const XvfbServer *server_ = nullptr;
 };
 
 TEST_P(FailingStart, PrintsOneErrorLineAndExitsWithOne)
 {
     const FailureCase &failure = GetParam();
-    ChildProcess program(ProgramUnderTest(), {}, failure.environment);
-    ASSERT_TRUE(program.WaitForExit(kExitDeadline)) << "the program did not end";
-    EXPECT_EQ(program.TerminatingSignal(), 0);
-    EXPECT_EQ(program.ExitStatus(), 1);
-    const std::string output = program.Output();
+    ASSERT_NO_FATAL_FAILURE(StartInTheCase());
+
+    ASSERT_NO_FATAL_FAILURE(ExpectFailureExit());
+    const std::string output = program_->Output();
     EXPECT_EQ(output.rfind(failure.prefix, 0), 0u) << "output: " << output;
     EXPECT_GT(output.size(), std::string(failure.prefix).size()) << "SDL's error text is missing";
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "output: " << output;
     EXPECT_EQ(output.back(), '\n');
 }
 
-INSTANTIATE_TEST_SUITE_P(Binary, FailingStart,
-                         ::testing::Values(
-                             // SDL's dummy video driver offers no accelerated renderer.
-                             FailureCase{"NoAcceleratedRenderer",
-                                         {{"SDL_VIDEODRIVER", "dummy"}},
-                                         "Error in CSDL::CreateRenderer : "},
-                             // An X display that nobody serves: SDL cannot even start its video.
-                             FailureCase{"NoDisplay",
-                                         {{"SDL_VIDEODRIVER", "x11"},
-                                          {"DISPLAY", "/nonexistent/corvellasyne:0"}},
-                                         "Error in CSDL::Init : "}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Binary, FailingStart,
+    ::testing::Values(
+        // SDL's dummy video driver offers no accelerated renderer.
+        FailureCase{"NoAcceleratedRenderer",
+                    {{"SDL_VIDEODRIVER", "dummy"}},
+                    "Error in CSDL::CreateRenderer : "},
+        // An X display that nobody serves, SDL's X11 driver named: SDL
+        // cannot even start its video.
+        FailureCase{"NoDisplay",
+                    {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", "/nonexistent/corvellasyne:0"}},
+                    "Error in CSDL::Init : "},
+        // Logged in over ssh without X forwarding.
+        FailureCase{"NeitherXNorWayland", {}, kNoDisplay},
+        FailureCase{"XDisplayNobodyServes", {}, kNoDisplay, XDisplay::NobodyServes},
+        FailureCase{"XDisplayNotAName", {{"DISPLAY", "nonsense"}}, kNoDisplay},
+        // A session's variable left behind after its compositor has gone.
+        FailureCase{"WaylandDisplayWithoutItsSocket",
+                    {{"WAYLAND_DISPLAY", "wayland-corvellasyne-gone"}},
+                    kNoDisplay},
+        FailureCase{"XServerRefusesTheCookie", {}, kNoDisplay, XDisplay::Refusing, true},
+        FailureCase{"XServerWithoutACookie", {}, kNoDisplay, XDisplay::Refusing}),
+    CaseName());
 
 }  // namespace

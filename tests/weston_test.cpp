@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The program in weston: as a Wayland client of its own, and as an X client of XWayland.
-// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
-#include "support/program_in_x_server.h"
+// program_in_weston.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_weston.h"
 
 #include "support/case_name.h"
-#include "support/desktop.h"
+#include "support/weston.h"
+#include "support/x_tools.h"
 
 #include <signal.h>
 
@@ -24,11 +25,12 @@ enum class WestonClient { Wayland, XWayland };
 constexpr int kCloseButtonLeftOfRight = 14;
 constexpr int kCloseButtonAboveTop = 12;
 
-// The program in weston, which runs in an Xvfb of the test's own.
-class ProgramInWeston : public ProgramInXServer
+// The program in weston, and the close button of its window, which the
+// test clicks through the X server's pointer as weston sees it.
+class WestonCloseButton : public ProgramInWeston
 {
 protected:
-    ProgramInWeston() { Needs({Weston::kProgram, kXdotool}); }
+    WestonCloseButton() { Needs({kXdotool}); }
 
     // weston (with its XWayland for an X client), then the program in it.
     //
@@ -40,14 +42,11 @@ protected:
     void StartInWeston(WestonClient client)
     {
         const bool wayland = client == WestonClient::Wayland;
-        ASSERT_NO_FATAL_FAILURE(StartServer());
-        weston_ = StartOnServer<Weston>(!wayland);
-        ASSERT_TRUE(weston_->Ready()) << "weston did not start:\n" << weston_->Output();
+        ASSERT_NO_FATAL_FAILURE(StartWeston(!wayland));
         // weston draws its pointer onto its screen: out of the way, on its panel.
         ASSERT_TRUE(MoveWestonPointer(Weston::kWidth / 2, 1));
 
         RunOptions run;
-        run.waitForWindow = false;
         if (wayland) {
             run = weston_->ProgramRun();
             run.environment.push_back({"SDL_VIDEODRIVER", "wayland"});
@@ -75,9 +74,6 @@ protected:
         return RunXdotool(arguments);
     }
 
-    // The fixture's (StartOnServer).
-    Weston *weston_ = nullptr;
-
 private:
     // Moves the pointer to (x, y) on weston's screen.
     bool MoveWestonPointer(int x, int y) { return RunXdotool(PointerTo(x, y)); }
@@ -102,12 +98,12 @@ private:
 // from outside, as a session ending does.
 enum class WestonClose { ByTheCloseButton, BySigterm };
 
-void PrintTo(WestonClose way, std::ostream *out)
+void PrintTo(const WestonClose &way, std::ostream *out)
 {
     *out << (way == WestonClose::ByTheCloseButton ? "ByTheCloseButton" : "BySigterm");
 }
 
-class WaylandClose : public ProgramInWeston, public ::testing::WithParamInterface<WestonClose>
+class WaylandClose : public WestonCloseButton, public ::testing::WithParamInterface<WestonClose>
 {
 };
 
@@ -128,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Weston, WaylandClose,
                          ::testing::Values(WestonClose::ByTheCloseButton, WestonClose::BySigterm),
                          CaseName());
 
-class XWayland : public ProgramInWeston
+class XWayland : public WestonCloseButton
 {
 protected:
     XWayland() { Needs({Weston::kXwayland}); }

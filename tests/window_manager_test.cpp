@@ -56,7 +56,7 @@ TEST_P(LateWindowManager, ShowsTheWindowFramedAndExactAndCloses)
     for (int run = 0; run < start.runs; ++run) {
         const std::string what = "run " + std::to_string(run + 1) + ":";
         StopProgramAndDesktop();
-        ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
+        ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
         std::this_thread::sleep_for(milliseconds(start.afterMs));
         ASSERT_NO_FATAL_FAILURE(StartWindowManager(start.manager));
         ASSERT_NO_FATAL_FAILURE(ExpectFramedPictureAndCleanClose(what));
@@ -143,7 +143,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartServer());
         ASSERT_NO_FATAL_FAILURE(StartWindowManager(GetParam().manager, GetParam().rule));
-        ASSERT_NO_FATAL_FAILURE(Start(presents_.Counting(WithoutWaitingForTheWindow())));
+        ASSERT_NO_FATAL_FAILURE(Start(presents_.Counting(ErrorsApart())));
         ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
     }
 
@@ -243,7 +243,7 @@ TEST_F(StalledWindowManager, TheWindowAppearsOnceItGoesOn)
     constexpr std::chrono::seconds kStall(25);
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Openbox));
-    ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
+    ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
     std::this_thread::sleep_for(kStallFrom);
     ASSERT_EQ(kill(windowManager_->Pid(), SIGSTOP), 0);
     // Until the program ends, which it must not, or kStall has passed.
@@ -295,7 +295,7 @@ TEST_F(SizedByTheWindowManager, ThePictureFillsTheWindow)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Matchbox));
-    ASSERT_NO_FATAL_FAILURE(Start(WithoutWaitingForTheWindow()));
+    ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
     ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
     const Waited viewable = WaitUntil([&] { return x_->Viewable(window_) || !program_->Running(); },
                                       kWindowDeadline, "the window shown");

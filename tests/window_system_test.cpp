@@ -3,9 +3,11 @@
 // X11 driver in an Xvfb of the test's own without a window manager: nothing
 // of the watch outlives Show, and an X error other than SDL's own late
 // focus request still ends the program.
-// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
-#include "support/program_in_x_server.h"
+// GoogleTest before Xlib, whose macros would break it.
+#include "support/needed_programs.h"
 
+#include "support/sdl_started.h"
+#include "support/xvfb_server.h"
 #include "window_system.h"
 
 #include <SDL.h>
@@ -15,6 +17,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,6 +27,16 @@ namespace {
 // Every case is over in a few seconds; one that hangs in the window system
 // is ended by SIGALRM, which reports it, instead of waiting for CTest's timeout.
 constexpr unsigned kHangSeconds = 120;
+
+// SIGALRM after `seconds`, called off when it goes.
+class HangAlarm
+{
+public:
+    explicit HangAlarm(unsigned seconds) { alarm(seconds); }
+    ~HangAlarm() { alarm(0); }
+    HangAlarm(const HangAlarm &) = delete;
+    HangAlarm &operator=(const HangAlarm &) = delete;
+};
 
 int ThreadsOfThisProcess()
 {
@@ -51,6 +65,8 @@ public:
 
 private:
     std::string failure_;
+    // Started once DISPLAY names the server; quit after the window is destroyed.
+    std::optional<SdlStarted> sdl_;
     SDL_Window *window_ = nullptr;
     Display *display_ = nullptr;
     ::Window xWindow_ = None;
@@ -62,11 +78,10 @@ constexpr int kSide = 64;
 SdlOnServer::SdlOnServer(const std::string &display)
 {
     setenv("DISPLAY", display.c_str(), 1);
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        failure_ = std::string("SDL_Init: ") + SDL_GetError();
+    sdl_.emplace(SDL_INIT_VIDEO, "x11");
+    failure_ = sdl_->Failure();
+    if (!failure_.empty())
         return;
-    }
     window_ = SDL_CreateWindow("window system", 0, 0, kSide, kSide, SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         failure_ = std::string("SDL_CreateWindow: ") + SDL_GetError();
@@ -90,39 +105,31 @@ SdlOnServer::~SdlOnServer()
 {
     if (window_ != nullptr)
         SDL_DestroyWindow(window_);
-    SDL_Quit();
 }
 
-// Not the fixture's StartServer: its X connection installs an error handler
-// that takes every X error, and these tests need Xlib's own behind the
-// program's.
-class WindowSystemShow : public ProgramInXServer
+// An Xvfb of the test's own and SDL's window on it, no program: not the
+// window tests' fixture, whose X connection installs an error handler that
+// takes every X error, and these tests need Xlib's own behind SDL's.
+class WindowSystemShow : public NeededPrograms
 {
 protected:
+    WindowSystemShow() { Needs({XvfbServer::kProgram}); }
+
     void SetUp() override
     {
-        ProgramInXServer::SetUp();
-        if (IsSkipped() || HasFailure())
+        ASSERT_NO_FATAL_FAILURE(NeededPrograms::SetUp());
+        if (IsSkipped())
             return;
-        alarm(kHangSeconds);
         server_ = std::make_unique<XvfbServer>();
         ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
-        const SdlOnServer *sdl = StartOnServer<SdlOnServer>();
-        ASSERT_EQ(sdl->Failure(), "");
-        sdlWindow_ = sdl->Window();
-        sdlDisplay_ = sdl->XDisplay();
-        xWindow_ = sdl->XWindow();
-    }
-    void TearDown() override
-    {
-        ProgramInXServer::TearDown();
-        alarm(0);
+        sdl_ = std::make_unique<SdlOnServer>(server_->Display());
+        ASSERT_EQ(sdl_->Failure(), "");
     }
 
-    // SdlOnServer's, the fixture's (StartOnServer).
-    SDL_Window *sdlWindow_ = nullptr;
-    Display *sdlDisplay_ = nullptr;
-    Window xWindow_ = None;
+    const HangAlarm alarm_{kHangSeconds};
+    // SDL, a client of the server, goes first (members go in reverse order).
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<SdlOnServer> sdl_;
 };
 
 Uint32 TickNever(Uint32 interval, void * /*unused*/)
@@ -136,28 +143,28 @@ Uint32 TickNever(Uint32 interval, void * /*unused*/)
 TEST_F(WindowSystemShow, LeavesNoThreadAndNoRequestBehind)
 {
     constexpr std::chrono::milliseconds kSeveralRequests(3500);
+    // The timer goes with SDL, which the fixture quits.
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0) << SDL_GetError();
     const SDL_TimerID timer = SDL_AddTimer(1000000, TickNever, nullptr);
     ASSERT_NE(timer, 0) << SDL_GetError();
     const int threadsBefore = ThreadsOfThisProcess();
 
-    windowSystem.Show(sdlWindow_, kSide, kSide);
+    windowSystem.Show(sdl_->Window(), kSide, kSide);
     EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore) << "a thread outlived Show";
 
-    Display *own = XOpenDisplay(server_->Display().c_str());
-    ASSERT_NE(own, nullptr);
+    // A connection of the test's own, beside SDL's.
+    const std::unique_ptr<Display, decltype(&XCloseDisplay)> connection(
+        XOpenDisplay(server_->Display().c_str()), XCloseDisplay);
+    ASSERT_NE(connection, nullptr);
+    Display *own = connection.get();
     XWindowAttributes attributes;
-    ASSERT_NE(XGetWindowAttributes(own, xWindow_, &attributes), 0);
+    ASSERT_NE(XGetWindowAttributes(own, sdl_->XWindow(), &attributes), 0);
     EXPECT_EQ(attributes.map_state, IsViewable) << "Show returned with the window not shown";
-    XUnmapWindow(own, xWindow_);
+    XUnmapWindow(own, sdl_->XWindow());
     XSync(own, False);
     std::this_thread::sleep_for(kSeveralRequests);
-    ASSERT_NE(XGetWindowAttributes(own, xWindow_, &attributes), 0);
+    ASSERT_NE(XGetWindowAttributes(own, sdl_->XWindow(), &attributes), 0);
     EXPECT_EQ(attributes.map_state, IsUnmapped) << "the window was mapped again after Show";
-    XCloseDisplay(own);
-
-    SDL_RemoveTimer(timer);
-    SDL_QuitSubSystem(SDL_INIT_TIMER);
 }
 
 // Only SDL's own focus request, during Show, may fail unseen: the same
@@ -168,12 +175,13 @@ TEST_F(WindowSystemShow, AnotherXErrorStillEndsTheProgram)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            windowSystem.Show(sdlWindow_, kSide, kSide);
+            windowSystem.Show(sdl_->Window(), kSide, kSide);
             // The focus on a window that is not shown: BadMatch.
-            const Window unmapped = XCreateSimpleWindow(sdlDisplay_, DefaultRootWindow(sdlDisplay_),
-                                                        0, 0, 10, 10, 0, 0, 0);
-            XSetInputFocus(sdlDisplay_, unmapped, RevertToNone, CurrentTime);
-            XSync(sdlDisplay_, False);
+            Display *display = sdl_->XDisplay();
+            const Window unmapped =
+                XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+            XSetInputFocus(display, unmapped, RevertToNone, CurrentTime);
+            XSync(display, False);
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(1), "BadMatch.*X_SetInputFocus");

@@ -13,13 +13,13 @@ using FinishedWindow = ProgramInXServer;
 
 TEST_F(FinishedWindow, ShowsThePicturePixelForPixel)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow());
     ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
 }
 
 TEST_F(FinishedWindow, FillsInEverywhereAtOnceInDitherOrder)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow());
     std::vector<int> shown;
     ASSERT_EQ(
         WaitForPasses(kPassCount, [&](const Capture &, int passes) { shown.push_back(passes); }),
@@ -43,7 +43,7 @@ TEST_F(FinishedWindow, FillsInEverywhereAtOnceInDitherOrder)
 // none. The icon must be the packaged one, at the size it gives.
 TEST_F(FinishedWindow, CarriesThePackagedIcon)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow());
     // Icons one after another: the width, the height, then the pixels, each
     // 0xAARRGGBB.
     const std::vector<unsigned long> icons = x_->Cardinals(window_, "_NET_WM_ICON");
@@ -87,7 +87,7 @@ using Closing = ProgramInXServer;
 
 TEST_F(Closing, DuringTheRefinementEndsBeforeThePictureIsComplete)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow());
     int passes = 0;
     ASSERT_NO_FATAL_FAILURE(WaitUntilRefining(1, passes));
 
@@ -102,7 +102,7 @@ TEST_F(Closing, AfterThePictureEndsTheProgramWhateverItsArguments)
 {
     RunOptions run;
     run.arguments = {"--help", "-w", "1280", "ignored.png"};
-    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow(run));
     ASSERT_TRUE(WaitForFinishedPicture()) << "the arguments changed the picture";
 
     x_->SendDeleteWindow(window_);
@@ -115,7 +115,7 @@ using Exposure = ProgramInXServer;
 // must draw its picture again.
 TEST_F(Exposure, PictureComesBackAfterAnotherWindowCoveredIt)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow());
     ASSERT_TRUE(WaitForFinishedPicture());
 
     CoverTheWindowForAMoment();

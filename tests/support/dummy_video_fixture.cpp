@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "support/dummy_video_fixture.h"
 
-void DummyVideoFixture::SetUp()
-{
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-}
-
-void DummyVideoFixture::TearDown()
+DummyVideoFixture::~DummyVideoFixture()
 {
     if (renderer_ != nullptr)
         SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr)
         SDL_DestroyWindow(window_);
-    renderer_ = nullptr;
-    window_ = nullptr;
-    SDL_Quit();
+}
+
+void DummyVideoFixture::SetUp()
+{
+    ASSERT_EQ(sdl_.Failure(), "");
 }
 
 void DummyVideoFixture::OpenWindow(int width, int height, Uint32 flags)

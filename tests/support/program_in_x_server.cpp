@@ -4,42 +4,22 @@
 #include "support/colour.h"
 #include "support/known_pixels.h"
 #include "support/picture_on_screen.h"
-#include "support/wait_until.h"
 
 #include <algorithm>
 #include <thread>
 
-void ProgramInXServer::SetUp()
+ProgramInXServer::ProgramInXServer()
 {
-    for (const PackagedProgram &program : needed_) {
-        if (Installed(program))
-            continue;
-        // A build that must run every test (CI) fails instead.
-        if (CORVELLASYNE_REQUIRE_ALL_TESTS)
-            FAIL() << NotInstalled(program) << ", and CORVELLASYNE_REQUIRE_ALL_TESTS is on";
-        GTEST_SKIP() << NotInstalled(program);
-    }
-}
-
-void ProgramInXServer::Needs(std::initializer_list<PackagedProgram> programs)
-{
-    needed_.insert(needed_.end(), programs);
+    Needs({XvfbServer::kProgram});
 }
 
 void ProgramInXServer::TearDown()
 {
     // The program first, then the desktop it ran on, then our connection,
     // then the server they all share.
-    StopProgramAndDesktop();
+    ProgramRun::TearDown();
     x_.reset();
     server_.reset();
-}
-
-void ProgramInXServer::StopProgramAndDesktop()
-{
-    program_.reset();
-    while (!onServer_.empty())
-        onServer_.pop_back();
 }
 
 void ProgramInXServer::StartServer(const std::vector<std::string> &serverArguments)
@@ -55,26 +35,14 @@ void ProgramInXServer::Start(const RunOptions &run)
     if (server_ == nullptr) {
         ASSERT_NO_FATAL_FAILURE(StartServer());
     }
-    program_.reset();
     window_ = None;
-    program_ = StartProgram(server_->Display(), run);
-    if (run.waitForWindow) {
-        ASSERT_TRUE(WaitForWindow()) << "no 640 x 480 window titled Corvellasyne";
-    }
+    ProgramRun::Start(server_->Display(), run);
 }
 
-RunOptions ProgramInXServer::ErrorsApart()
+void ProgramInXServer::StartAndFindWindow(const RunOptions &run)
 {
-    RunOptions run;
-    run.streams.errors = ChildErrors::OwnFile;
-    return run;
-}
-
-RunOptions ProgramInXServer::WithoutWaitingForTheWindow()
-{
-    RunOptions run = ErrorsApart();
-    run.waitForWindow = false;
-    return run;
+    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_TRUE(WaitForWindow()) << "no 640 x 480 window titled Corvellasyne; " << Printed();
 }
 
 bool ProgramInXServer::WaitForWindow(std::chrono::milliseconds deadline)
@@ -151,27 +119,6 @@ bool ProgramInXServer::WaitForPictureOnScreen(std::chrono::seconds deadline, int
                             deadline, x, y, scale);
 }
 
-bool ProgramInXServer::WaitForPictureOn(const std::function<bool(Capture &)> &grab,
-                                        const std::string &screen, std::chrono::seconds deadline,
-                                        int *x, int *y, int scale)
-{
-    Capture shown;
-    int left = 0;
-    int top = 0;
-    bool found = false;
-    WaitUntil(
-        [&] {
-            found = grab(shown) && FindFinishedPicture(shown, left, top, scale);
-            return found || !program_->Running();
-        },
-        deadline, "the finished picture on " + screen, kPacedLook);
-    if (found && x != nullptr)
-        *x = left;
-    if (found && y != nullptr)
-        *y = top;
-    return found;
-}
-
 bool ProgramInXServer::RunTool(const std::string &tool, const std::vector<std::string> &arguments)
 {
     std::string output;
@@ -198,27 +145,4 @@ void ProgramInXServer::ExpectFinishedPicture()
     for (const KnownPixel &known : KnownPixels())
         EXPECT_EQ(last.ColourAt(known.x, known.y), known.colour)
             << "pixel (" << known.x << ", " << known.y << "): " << known.why;
-}
-
-void ProgramInXServer::ExpectCleanExit(const std::string &what)
-{
-    ASSERT_NO_FATAL_FAILURE(ExpectExit(0, what));
-    EXPECT_EQ(program_->Output(), "") << what;
-}
-
-void ProgramInXServer::ExpectFailureExit(const std::string &what)
-{
-    ExpectExit(1, what);
-}
-
-std::string ProgramInXServer::Printed() const
-{
-    return "standard output:\n" + program_->Output() + "standard error:\n" + program_->Errors();
-}
-
-void ProgramInXServer::ExpectExit(int status, const std::string &what)
-{
-    ASSERT_TRUE(program_->WaitForExit(kExitDeadline)) << what << " the program did not end";
-    EXPECT_EQ(program_->TerminatingSignal(), 0) << what;
-    EXPECT_EQ(program_->ExitStatus(), status) << what;
 }

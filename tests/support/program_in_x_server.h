@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// One run of the built program in an X server of the test's own, and what a
-// test needs to watch it: its window, its frames, its end.
+// The program run in an X server of the test's own (program_run.h), and
+// what a test needs to watch it there: its window, its frames, its end.
 //
 // A window test starts the program with one call and checks its end with
 // one more; what lies between looks at the window or acts on it:
@@ -9,22 +9,18 @@
 //
 //   TEST_F(MyWindow, ShowsThePictureAndEndsWhenClosed)
 //   {
-//       ASSERT_NO_FATAL_FAILURE(Start());  // Xvfb, the program, its window in window_
+//       ASSERT_NO_FATAL_FAILURE(StartAndFindWindow());  // Xvfb, the program, window_
 //       ASSERT_TRUE(WaitForFinishedPicture());
 //       x_->SendDeleteWindow(window_);
 //       ExpectCleanExit("after the close request:");
 //   }
 //
-// Start(run) starts it as StartProgram does (start_program.h), with what
-// else a run needs in RunOptions: arguments, a wrapper (valgrind), more
-// environment, a preloaded library, where standard error goes, and whether
-// to wait for the window. Called again once a run
-// is over, it starts the next in the same server. A test that puts
-// something between the server and the program (a window manager) calls
-// StartServer() first, then StartOnServer() for each part of that desktop.
-// A fixture whose tests need more programs than Xvfb
-// names them with Needs() in its constructor: where one is not installed,
-// its tests are skipped.
+// Start(run) starts the program in the server and returns at once, for a
+// run that may end before it has a window, or whose window a window
+// manager keeps hidden; StartAndFindWindow(run) returns once the window is
+// found. A test that puts something between the server and the program (a
+// window manager) calls StartServer() first, then StartOnServer() for each
+// part of that desktop.
 #ifndef CORVELLASYNE_TESTS_PROGRAM_IN_X_SERVER_H
 #define CORVELLASYNE_TESTS_PROGRAM_IN_X_SERVER_H
 
@@ -34,63 +30,44 @@
 #include "support/deadlines.h"
 #include "support/finished_picture.h"
 #include "support/frame_progress.h"
-#include "support/process.h"
 #include "support/program_passes.h"
+#include "support/program_run.h"
 #include "support/program_under_test.h"
 #include "support/program_window.h"
-#include "support/start_program.h"
 #include "support/watch.h"
 #include "support/x_connection.h"
 #include "support/xvfb_server.h"
 
 #include <chrono>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-class ProgramInXServer : public ::testing::Test
+class ProgramInXServer : public ProgramRun
 {
 protected:
     // Each frame WaitForPasses captures, with the passes it shows.
     using FrameSeen = std::function<void(const Capture &frame, int passes)>;
 
-    // Skips the test, saying what is missing, unless Xvfb and every program
-    // the fixture Needs() can be started here: CTest then counts it as
-    // skipped, not failed (a build with CORVELLASYNE_REQUIRE_ALL_TESTS fails it).
-    void SetUp() override;
+    ProgramInXServer();
+    // Ends the program and its desktop, then the test's connection and the server.
     void TearDown() override;
-    // The programs a fixture's tests start besides Xvfb and the program
-    // under test (a desktop, a tool); its constructor names them.
-    void Needs(std::initializer_list<PackagedProgram> programs);
 
-    // Starts the program (after the server, if StartServer has not), and
-    // finds its window unless `run` says not to. A run before it must be over.
+    // Starts the program (after the server, if StartServer has not) and
+    // returns at once. A run before it must be over.
     void Start(const RunOptions &run = RunOptions());
-    // A run whose standard error goes to a file of its own (Errors()), for
-    // a test that holds it empty.
-    static RunOptions ErrorsApart();
-    // The same without waiting for the window (the window manager may keep
-    // it hidden, or come later); Xlib's message goes to Errors() if an X
-    // error ends the program.
-    static RunOptions WithoutWaitingForTheWindow();
+    // The same, then finds its window and keeps it in window_.
+    void StartAndFindWindow(const RunOptions &run = RunOptions());
     // Xvfb and the test's connection to it, alone; `serverArguments` go to Xvfb.
     void StartServer(const std::vector<std::string> &serverArguments = {});
-    // Starts a part of the desktop the program runs on (a window manager, a
-    // compositor, weston, sway) or another client of the test's own on the
-    // server: a `Part` made with the server's display and `arguments`, or
-    // with `arguments` alone where it needs no X server (sway). It is the
-    // fixture's until StopProgramAndDesktop(); the pointer is good until
-    // then.
+    // Starts a part of the desktop on the server (a window manager, a
+    // compositor, weston, sway) or another client of the test's own there,
+    // as StartPart does: a `Part` made with the server's display and
+    // `arguments`, or with `arguments` alone where it needs no X server (sway).
     template <typename Part, typename... Arguments> Part *StartOnServer(Arguments &&...arguments);
-    // Ends the program, then what StartOnServer started, the latest first.
-    // TearDown does so before it ends the test's connection and the server;
-    // a test that runs the program on several desktops in turn calls it
-    // between them.
-    void StopProgramAndDesktop();
     // Waits until the program's window is shown, and keeps it in window_;
     // false at once if the program has ended.
     bool WaitForWindow(std::chrono::milliseconds deadline = kWindowDeadline);
@@ -128,11 +105,6 @@ protected:
     // `scale`, every pixel of the picture is a block of scale x scale.
     bool WaitForPictureOnScreen(std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr,
                                 int scale = 1);
-    // The same on another screen, which `grab` reads (sway's); `screen`
-    // names it in a failure.
-    bool WaitForPictureOn(const std::function<bool(Capture &)> &grab, const std::string &screen,
-                          std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr,
-                          int scale = 1);
 
     // Runs an X tool (wmctrl, xdotool) on the server to its end, as a
     // user's scripts and taskbars do; false, with a failure saying what it
@@ -146,40 +118,19 @@ protected:
     // The window comes to show the finished picture in every pixel, and each
     // pixel known without the pass (KnownPixels()) has its colour there.
     void ExpectFinishedPicture();
-    // The program ends by itself, as a closed window ends it: status 0, no
-    // signal, nothing printed. `what` names the run in a failure message.
-    void ExpectCleanExit(const std::string &what = "");
-    // The program ends as a failing SDL call ends it: status 1, no signal.
-    // What it printed is for the test to check.
-    void ExpectFailureExit(const std::string &what = "");
-    // All the program printed so far, on standard output and on standard
-    // error, for a failure message.
-    std::string Printed() const;
 
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XConnection> x_;
-    std::unique_ptr<ChildProcess> program_;
     Window window_ = None;
-
-private:
-    // Ends within the deadline, by itself, with `status`.
-    void ExpectExit(int status, const std::string &what);
-
-    std::vector<PackagedProgram> needed_ = {XvfbServer::kProgram};
-    // What StartOnServer started, in that order.
-    std::vector<std::shared_ptr<void>> onServer_;
 };
 
 template <typename Part, typename... Arguments>
 Part *ProgramInXServer::StartOnServer(Arguments &&...arguments)
 {
-    std::shared_ptr<Part> part;
     if constexpr (std::is_constructible_v<Part, const std::string &, Arguments...>)
-        part = std::make_shared<Part>(server_->Display(), std::forward<Arguments>(arguments)...);
+        return StartPart<Part>(server_->Display(), std::forward<Arguments>(arguments)...);
     else
-        part = std::make_shared<Part>(std::forward<Arguments>(arguments)...);
-    onServer_.push_back(part);
-    return part.get();
+        return StartPart<Part>(std::forward<Arguments>(arguments)...);
 }
 
 template <typename Accept>

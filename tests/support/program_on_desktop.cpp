@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/program_on_desktop.h"
 
+#include "support/x_tools.h"
+
 ProgramOnDesktop::ProgramOnDesktop() : ProgramUnderWindowManager({WindowManagerKind::Openbox})
 {
     Needs({kXdotool});
@@ -14,7 +16,7 @@ void ProgramOnDesktop::StartOnDesktop(Desktop desktop)
         compositor_ = StartOnServer<Compositor>();
         ASSERT_TRUE(compositor_->Ready()) << "picom did not start:\n" << compositor_->Output();
     }
-    Start();
+    StartAndFindWindow();
     if (HasFatalFailure()) {
         ADD_FAILURE() << State();
         return;

@@ -7,7 +7,7 @@
 // program_under_window_manager.h brings GoogleTest in before Xlib, whose macros would break it.
 #include "support/program_under_window_manager.h"
 
-#include "support/desktop.h"
+#include "support/compositor.h"
 
 // The desktops the program runs on here: openbox alone, or with picom
 // composing the screen.

@@ -2,6 +2,7 @@
 #include "support/program_under_window_manager.h"
 
 #include "support/wait_until.h"
+#include "support/x_tools.h"
 
 #include <filesystem>
 #include <sstream>

@@ -8,7 +8,7 @@
 // program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
 #include "support/program_in_x_server.h"
 
-#include "support/desktop.h"
+#include "support/window_manager.h"
 
 #include <initializer_list>
 #include <string>

@@ -26,15 +26,12 @@ struct RunOptions {
     // Another program started the same way (the benchmark's plain SDL
     // program); empty for the program under test (program_under_test.h).
     std::string program;
-    // For the window tests' fixture: its Start() returns once the window
-    // is found; without it, at once, for a run that may end before it has
-    // a window. StartProgram itself never waits.
-    bool waitForWindow = true;
 };
 
 // Starts the program with DISPLAY set to `display`, on SDL's own choice of
 // video driver, without Mesa's shader cache, and with a sanitized build's
-// preload ahead of `run`'s.
+// preload ahead of `run`'s. It returns at once: a caller that needs the
+// window waits for it itself (the window tests' fixture, program_in_x_server.h).
 std::unique_ptr<ChildProcess> StartProgram(const std::string &display,
                                            const RunOptions &run = RunOptions());
 

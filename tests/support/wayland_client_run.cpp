@@ -5,7 +5,6 @@ RunOptions WaylandClientRun(const std::vector<EnvironmentChange> &compositor)
 {
     RunOptions run;
     run.streams.errors = ChildErrors::OwnFile;
-    run.waitForWindow = false;
     run.environment = compositor;
     run.environment.push_back({"DISPLAY", "", true});
     const std::vector<EnvironmentChange> leaks = LeaksNotCounted();

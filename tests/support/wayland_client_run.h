@@ -9,9 +9,9 @@
 
 #include <vector>
 
-// With `compositor`'s environment and no X display: standard error apart,
-// not waiting for an X window, and, in a sanitized build, its leaks not
-// counted (start_program.h: LeaksNotCounted).
+// With `compositor`'s environment and no X display: standard error apart
+// and, in a sanitized build, its leaks not counted (start_program.h:
+// LeaksNotCounted).
 RunOptions WaylandClientRun(const std::vector<EnvironmentChange> &compositor);
 
 #endif

@@ -5,7 +5,7 @@
 // asked to end (SIGTERM, SIGINT or SIGHUP), and stops them.
 //
 //   desktop_server
-#include "support/desktop.h"
+#include "support/window_manager.h"
 #include "support/xvfb_server.h"
 
 #include <signal.h>
