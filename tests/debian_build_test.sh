@@ -57,7 +57,7 @@ if [ "$(id -u)" -eq 0 ]; then
     trap 'rm -rf "$work"' EXIT
 fi
 
-bash "$source_dir/scripts/release.sh" "$work" >/dev/null
+python3 "$source_dir/scripts/harness" release "$work" >/dev/null
 tarball=$(ls "$work"/corvellasyne-*.tar.gz)
 name=$(basename "$tarball" .tar.gz)
 version=${name#corvellasyne-}

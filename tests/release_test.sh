@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The release tarball as a distribution takes it: scripts/release.sh run
+# The release tarball as a distribution takes it: the release command run
 # twice gives the same bytes; it holds the project's files and nothing else,
 # under corvellasyne-VERSION/, with fixed owners and times and a gzip header
 # without name or time; unpacked where no git repository can be found, its
@@ -22,10 +22,10 @@ rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
-bash "$source_dir/scripts/release.sh" "$work/first" >/dev/null
+python3 "$source_dir/scripts/harness" release "$work/first" >/dev/null
 # A second run a moment later, as a second release would be.
 sleep 1
-bash "$source_dir/scripts/release.sh" "$work/second" >/dev/null
+python3 "$source_dir/scripts/harness" release "$work/second" >/dev/null
 tarball=$(ls "$work"/first/corvellasyne-*.tar.gz)
 name=$(basename "$tarball" .tar.gz)
 version=${name#corvellasyne-}
