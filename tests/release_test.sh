@@ -91,7 +91,7 @@ tree=$work/$name
 if git -C "$tree" rev-parse --git-dir >/dev/null 2>&1; then
     fail "git finds a repository around the unpacked tarball"
 fi
-if bash "$tree/tests/licence_test.sh" "$tree"; then
+if python3 "$tree/tests/licence_test.py" "$tree"; then
     pass "every file of the unpacked tarball has its licence line"
 else
     fail "the unpacked tarball's licence lines"
