@@ -42,7 +42,7 @@ def make_twice(source, work, checks):
         if folder == "second":
             time.sleep(1)
         command = [sys.executable, os.path.join(source, "scripts", "harness"), "release"]
-        run([*command, os.path.join(work, folder)], quiet=True)
+        run([*command, os.path.join(work, folder)])
     (tarball,) = glob.glob(os.path.join(work, "first", "corvellasyne-*.tar.gz"))
     name = os.path.basename(tarball).removesuffix(".tar.gz")
     note(f"tarball: {tarball}")
