@@ -190,7 +190,7 @@ def main(arguments):
         note("\n".join(failures[-20:]))
         note(tail(log, 40))
         checks.failed(
-            f"dpkg-buildpackage of {os.path.basename(tree)}: see above, and all of it in" f" {log}"
+            f"dpkg-buildpackage of {os.path.basename(tree)}: see above, and all of it in {log}"
         )
         checks.finish()
     checks.passed(f"dpkg-buildpackage, non-root, no network, no HOME: {ctest_summary(log)}")

@@ -136,7 +136,7 @@ def check_install_and_uninstall(checks, reader, build, work):
         outside = [path for path in paths if not path.startswith(f"{top}/")]
         if outside:
             checks.failed(
-                f"the install manifest names files outside {top}, left alone:" f" {outside[:3]}"
+                f"the install manifest names files outside {top}, left alone: {outside[:3]}"
             )
             continue
         if reader.run("uninstall", **environment) and not not_folders(top):
@@ -201,7 +201,7 @@ def main(arguments):
     # CMake's default generator writes Makefiles: make must be among them.
     if "make" not in depends:
         checks.failed(
-            "the autopkgtest example's Depends lack make, which CMake's default" " generator runs"
+            "the autopkgtest example's Depends lack make, which CMake's default generator runs"
         )
     if not_installed:
         if not checks.failures:
