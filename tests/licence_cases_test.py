@@ -17,6 +17,7 @@ import re
 import shutil
 import subprocess
 import sys
+import textwrap
 
 TESTS = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(TESTS, "..", "scripts", "harness"))
@@ -126,10 +127,9 @@ def main(arguments):
         if ran.returncode == expected_status and named and not NOT_THE_PROJECTS.search(ran.stdout):
             checks.passed(f"{name}: status {ran.returncode}, {named[0]}")
         else:
-            checks.failed(
-                f"{name}: status {ran.returncode} (expected {expected_status}), output:\n"
-                + ran.stdout.rstrip("\n")
-            )
+            checks.failed(f"{name}: status {ran.returncode} (expected {expected_status}), output:")
+            # Indented: the licence test's lines are not this test's.
+            note(textwrap.indent(ran.stdout.rstrip("\n"), "    "))
     checks.finish()
 
 
