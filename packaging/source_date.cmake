@@ -7,7 +7,7 @@
 #
 # CPack includes it (CPACK_PROJECT_CONFIG_FILE) before it packs, and it sets
 # SOURCE_DATE_EPOCH for the Debian package's and the zip's entries. Run as a
-# script it prints the time, for scripts/release.sh:
+# script it prints the time, for the release tarball (scripts/harness/release.py):
 #   cmake -DSOURCE_DIR=folder -P packaging/source_date.cmake
 
 # The seconds since 1970 of the newest entry of a Debian changelog: its

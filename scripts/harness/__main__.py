@@ -12,15 +12,13 @@ run ends, a signal (INT, TERM, HUP) included."""
 
 import importlib
 import pathlib
-import signal
 import sys
 
 FOLDER = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(FOLDER))
 
 # pylint: disable=wrong-import-position # the folder's own modules, found through the path above
-from processes import exit_stack  # noqa: E402
-from report import Failure  # noqa: E402
+from processes import run_as_program  # noqa: E402
 
 
 def commands():
@@ -38,31 +36,15 @@ def usage(table):
     return "\n".join(lines)
 
 
-def _exit_on_signal(number, _frame):
-    # Interrupted, or stopped by CI's time limit: the clean-ups run on the
-    # way out. A signal ignored when the run began stays ignored.
-    raise SystemExit(128 + number)
-
-
 def main(arguments):
     table = commands()
-    if not arguments or arguments[0] in ("-h", "--help") or arguments[0] not in table:
-        print(
-            usage(table),
-            file=sys.stderr if arguments[:1] not in (["-h"], ["--help"]) else sys.stdout,
-        )
-        return 0 if arguments[:1] in (["-h"], ["--help"]) else 2
-    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-        if signal.getsignal(number) != signal.SIG_IGN:
-            signal.signal(number, _exit_on_signal)
+    asked = arguments[:1] in (["-h"], ["--help"])
+    if asked or not arguments or arguments[0] not in table:
+        print(usage(table), file=sys.stdout if asked else sys.stderr)
+        return 0 if asked else 2
     function, _ = table[arguments[0]]
-    with exit_stack():
-        try:
-            function(arguments[1:])
-        except Failure as failure:
-            print(f"FAIL: {failure}", flush=True)
-            return 1
-    return 0
+    # A subcommand returns nothing: the status is 0, or 1 after a Failure.
+    return run_as_program(function, arguments[1:])
 
 
 if __name__ == "__main__":

@@ -32,6 +32,13 @@ def configure_build_test(build, cmake_options, ctest_options, offline=False):
          "--output-on-failure", "--no-tests=error", "--parallel", jobs, *ctest_options])
 
 
+def ctest_summary(log):
+    """CTest's last "N% tests passed, ..." line in the file `log`, or ""."""
+    with open(log, encoding="utf-8", errors="replace") as file:
+        lines = [line.rstrip("\n") for line in file if "tests passed" in line]
+    return lines[-1] if lines else ""
+
+
 def test(arguments):
     """bash scripts/test.sh [CMake options] [-- CTest options]"""
     need_packages("to build and test Corvellasyne", TEST_PACKAGES + DESKTOP_PACKAGES)

@@ -29,6 +29,30 @@ def exit_stack():
     return _stack
 
 
+def _exit_on_signal(number, _frame):
+    # Interrupted, or stopped by a time limit: the clean-ups run on the way
+    # out. A signal ignored when the run began stays ignored.
+    raise SystemExit(128 + number)
+
+
+def run_as_program(function, arguments):
+    """Runs `function(arguments)` as the whole of a program, a check script
+    that CTest runs: every clean-up on exit_stack() when it ends, however it
+    ends, a signal (INT, TERM, HUP) included; a Failure as one line "FAIL:
+    <what>" and status 1. Exits with what `function` returns (None: 0; 77:
+    skipped, as CTest is told)."""
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        if signal.getsignal(number) != signal.SIG_IGN:
+            signal.signal(number, _exit_on_signal)
+    with _stack:
+        try:
+            status = function(arguments)
+        except Failure as failure:
+            print(f"FAIL: {failure}", flush=True)
+            status = 1
+    sys.exit(status or 0)
+
+
 def describe(command):
     return shlex.join(str(word) for word in command)
 
@@ -97,9 +121,11 @@ def start(command, *, log=None, group=False, **options):
     return process
 
 
-def work_folder(name):
-    """A new temporary folder, removed at exit."""
-    folder = tempfile.mkdtemp(prefix=f"corvellasyne-{name}.")
+def work_folder(name, parent=None):
+    """A new temporary folder, removed at exit; in `parent` if given (a
+    folder every user can reach, where another user must), else in $TMPDIR
+    or /tmp."""
+    folder = tempfile.mkdtemp(prefix=f"corvellasyne-{name}.", dir=parent)
     _stack.callback(_remove_tree, folder)
     return folder
 

@@ -4,10 +4,12 @@
 In a git checkout of the project (the folder is its repository's top) they
 are the files git tracks; in an unpacked release tarball, which has no
 repository, every file but those of the build folders (build*/, as
-.gitignore has it, and obj-*/, where Debian's dh builds). Either way not the
-folders a distribution adds to package the program: debian/, rpm/ and the
-.pc/ that quilt keeps of the patches it applied are the packager's, under
-the packager's terms."""
+.gitignore has it, and obj-*/, where Debian's dh builds) and of the
+__pycache__/ folders, the byte-code Python leaves beside the harness's
+modules once they have run in the tree. Either way not the folders a
+distribution adds to package the program: debian/, rpm/ and the .pc/ that
+quilt keeps of the patches it applied are the packager's, under the
+packager's terms."""
 
 import os
 import shutil
@@ -48,4 +50,5 @@ def project_files(folder):
 
 
 def _build_folder(parent, name):
-    return name == ".git" or name.startswith("build") or (parent == "." and name.startswith("obj-"))
+    return name in (".git", "__pycache__") or name.startswith("build") or \
+        (parent == "." and name.startswith("obj-"))
