@@ -14,6 +14,7 @@ import threading
 import time
 
 from apt import need_packages
+from build import ctest_summary
 from processes import exit_stack, run
 from report import Failure, Steps, note
 from toolchain import TOP
@@ -100,7 +101,8 @@ class ReleaseRuns:
                 f" debian-release-test {codename}) ended with status {status};"
                 f" all of its output above, and in {log}"
             )
-        note("\n".join(line for line in lines if line.startswith("== ") or "tests passed" in line))
+        note("\n".join(line for line in lines if line.startswith("== ")))
+        note(ctest_summary(log))
 
 
 def package_program_step(first):

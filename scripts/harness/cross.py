@@ -33,6 +33,7 @@ import subprocess
 import time
 
 from apt import BUILD_PACKAGES, need_packages
+from build import ctest_summary
 from cache import cache_folder, fill_cache
 from processes import output, output_into, run, tail
 from report import Failure, note, warn
@@ -303,13 +304,11 @@ def run_architecture(architecture, build_root, cache_root, reference):
             passed = False
     if not passed:
         note(tail(log, 60))
-    with open(log, encoding="utf-8", errors="replace") as file:
-        counts = [line.strip() for line in file if "tests passed" in line]
     result = Result(
         architecture.name,
         passed,
         int(time.monotonic() - began),
-        counts[-1] if counts else "no tests ran",
+        ctest_summary(log).strip() or "no tests ran",
     )
     note(result.line())
     note(f"   (log: {log})")
