@@ -127,20 +127,12 @@ def test_web(folder):
     results = os.path.join(folder, "page-checks.xml")
     if os.path.exists(results):
         os.remove(results)
-    ctest = start(
-        [
-            "ctest",
-            "--test-dir",
-            folder,
-            "--output-on-failure",
-            "--no-tests=error",
-            "--parallel",
-            str(os.cpu_count()),
-            "--output-junit",
-            results,
-        ],
-        group=True,
-    )
+    # As many side by side as the cores this run may use allow (CTest counts
+    # each as two), which a container or CI's runner may hold to fewer than
+    # the machine has.
+    cores = str(len(os.sched_getaffinity(0)))
+    options = ["--output-on-failure", "--no-tests=error", "--parallel", cores]
+    ctest = start(["ctest", "--test-dir", folder, *options, "--output-junit", results], group=True)
     ctest.wait()
     return results
 
