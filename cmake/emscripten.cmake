@@ -4,7 +4,8 @@
 #   cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
 #         -DSDL2_DIR=/where/SDL2/for/Emscripten/is/installed/lib/cmake/SDL2
 #
-# scripts/web-test.sh builds SDL2 for Emscripten and the program this way.
+# `python3 scripts/harness web-test` builds SDL2 for Emscripten and the
+# program this way, through the presets of cmake/presets/web.json.
 # SDL2_DIR must name that build: Emscripten's own sysroot has an SDL2
 # package that stands for its SDL port, which it would download.
 find_path(CORVELLASYNE_EMSCRIPTEN_ROOT cmake/Modules/Platform/Emscripten.cmake

@@ -3,8 +3,9 @@
 # program's target and before cmake/packaging.cmake: all that the program is
 # there and nowhere else. The compiler is the toolchain file's,
 # cmake/emscripten.cmake, which also turns link-time optimisation and
-# hardening off for it; scripts/web-test.sh builds SDL2 and the program that
-# way.
+# hardening off for it; `python3 scripts/harness web-test` builds SDL2 and
+# the program that way (the presets of cmake/presets/web.json), and runs the
+# page's checks, this build's tests.
 #
 # In a web browser the program is a page, packaging/web/index.html, that
 # loads corvellasyne.js and corvellasyne.wasm, with the program's icon,
@@ -29,3 +30,12 @@ install(FILES $<TARGET_FILE_DIR:corvellasyne>/corvellasyne.js
         DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_SYSTEM_NAME web)
+
+# This build's tests are its page's checks in browsers (tests/web); the
+# program's own tests need an X server, and are the native builds'. CTest is
+# included here, before the root CMakeLists.txt does, for the tests to be
+# registered with it.
+include(CTest)
+if(BUILD_TESTING)
+  add_subdirectory(tests/web)
+endif()

@@ -13,8 +13,11 @@ any subsystem left out fails, saying SDL was built without it."""
 
 import os
 import re
+import stat
 import subprocess
 import tempfile
+import time
+import zipfile
 
 from apt import BUILD_PACKAGES, fetch_debian_source, need_packages
 from cache import cache_folder, fill_cache
@@ -116,6 +119,59 @@ def make_zip(folder, platform):
     `folder`: its path, corvellasyne-VERSION-PLATFORM.zip; that name without
     .zip is the folder everything in it is under."""
     run(["cpack", "-G", "ZIP"], cwd=folder, quiet=True)
+    return zip_of(folder, platform)
+
+
+def zip_of(folder, platform):
+    """Where cpack puts the zip for `platform` of the build in `folder`."""
     with open(os.path.join(folder, "CMakeCache.txt"), encoding="utf-8") as cache:
         version = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", cache.read(), re.M).group(1)
     return os.path.join(os.path.abspath(folder), f"corvellasyne-{version}-{platform}.zip")
+
+
+def check_zip(checks, path, files):
+    """Checks that the zip holds these `files` and no others, folders 0755
+    and files 0644 or 0755, all dated as the packages are; False if there is
+    no zip at all."""
+    name = os.path.basename(path)
+    if not os.path.isfile(path):
+        checks.failed(f"cpack made no {path}")
+        return False
+    with zipfile.ZipFile(path) as archive:
+        entries = archive.infolist()
+    contents = " ".join(sorted(entry.filename for entry in entries if not entry.is_dir()))
+    expected = " ".join(sorted(files))
+    checks.check(
+        contents == expected,
+        f"{name} holds {contents} ({os.path.getsize(path) // 1024} KB)",
+        f"{name} holds {contents}, expected {expected}",
+    )
+    # Folders 0755, files 0644 or 0755, whatever the umask of the build.
+    modes = [(stat.filemode(entry.external_attr >> 16), entry.filename) for entry in entries]
+    odd = [
+        f"{mode} {file}"
+        for mode, file in modes
+        if mode not in ("drwxr-xr-x", "-rw-r--r--", "-rwxr-xr-x")
+    ]
+    checks.check(
+        not odd,
+        f"{name}: folders 0755, files 0644 or 0755",
+        f"{name} has entries of other modes: {'; '.join(odd)}",
+    )
+    # Every entry dated as the packages are (SOURCE_DATE_EPOCH when it is
+    # set): unpacked, each file takes the time the zip gives it in UTC.
+    source_date = os.path.join(TOP, "packaging", "source_date.cmake")
+    epoch = int(output(["cmake", f"-DSOURCE_DIR={TOP}", "-P", source_date]))
+    date = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(epoch))
+    with tempfile.TemporaryDirectory() as unpacked:
+        run(["cmake", "-E", "tar", "xf", os.path.abspath(path)], cwd=unpacked)
+        odd = [
+            os.path.join(folder, file)
+            for folder, _, names in os.walk(unpacked)
+            for file in names
+            if not epoch - 1 < os.stat(os.path.join(folder, file)).st_mtime <= epoch
+        ]
+    checks.check(
+        not odd, f"{name}: every file dated {date} UTC", f"{name} has files not dated {date} UTC"
+    )
+    return True

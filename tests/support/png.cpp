@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "support/png.h"
 
-#include "support/process.h"
-
 #include <zlib.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -96,7 +96,11 @@ std::size_t BytesPerPixel(int colourType)
 PngImage ReadPng(const std::string &path)
 {
     PngImage image;
-    const std::string file = ReadWholeFile(path);
+    // Read here, not with the tests' process helpers: the frame checker,
+    // which reads PNGs too, is built where they are not (a build of the
+    // unit tests alone).
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (file.compare(0, kSignatureSize, kSignature) != 0) {
         image.failure = path + " is not a PNG file";
         return image;

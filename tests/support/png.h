@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The packaged icons read back as pixels, for the test that holds the
-// window's icon to them. Only what those PNGs are made of is read: 8 bits a
-// sample, not interlaced, as truecolour (with or without alpha) or with a
-// palette; anything else is a failure, said so. zlib inflates the data.
+// The packaged icons and the browsers' screenshots read back as pixels, for
+// the test that holds the window's icon to them and for the frame checker.
+// Only what those PNGs are made of is read: 8 bits a sample, not
+// interlaced, as truecolour (with or without alpha) or with a palette;
+// anything else is a failure, said so. zlib inflates the data.
 #ifndef CORVELLASYNE_TESTS_PNG_H
 #define CORVELLASYNE_TESTS_PNG_H
 

@@ -1,0 +1,209 @@
+# SPDX-License-Identifier: MIT
+"""Corvellasyne for web browsers, built with Debian's Emscripten and its
+page checked in Debian's Chromium and Firefox ESR, both headless, driven by
+puppeteer-core: the finished canvas against the picture this machine's
+build computes, pixel for pixel, and the frames on the way, each the first
+passes of the refinement, for both ways of mapping pixels, with WebGL and
+without; the status line from the page's first byte to its end, and its
+words when the .wasm is missing or the page is opened from a file; the
+wheel and the keys left to the page; a phone's narrow screen and a screen of
+two device pixels to a CSS pixel; the canvas's accessible name and a clean
+console; and the zip for web servers, checked, unpacked and served.
+
+The page checks are CTest tests of the web build (tests/web, their table
+tests/web/checks.js), configured by the presets "web" and "web-portable"
+(cmake/presets/web.json); this subcommand makes what those presets name
+(SDL2 for Emscripten, puppeteer-core and this machine's frame checker),
+runs them and prints every check's line from CTest's results file.
+
+SDL2 for Emscripten is built once from Debian's own libsdl2 source package,
+the same version as this machine's libsdl2-dev, into
+${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-emscripten-VERSION-display-only,
+and puppeteer-core is installed from npm beside it; both are reused.
+
+    python3 scripts/harness web-test
+    BUILD_DIR=folder   build the web program in folder and folder-portable
+                       (default build-web), the frame checker in folder-native
+"""
+
+import gzip
+import os
+import shutil
+import xml.etree.ElementTree as ElementTree
+
+from apt import BUILD_PACKAGES, need_packages
+from cache import cache_folder, fill_cache
+from processes import logged, run, start, work_folder
+from report import Checks, Steps, note
+from toolchain import TOP, check_zip, sdl_for_web, use_debian_runtimes_for_emcc, zip_of
+
+PUPPETEER_VERSION = "24.10.0"
+# The native build only runs the frame checker: no X server, no desktop;
+# zlib inflates the browsers' PNG screenshots for it.
+WEB_PACKAGES = BUILD_PACKAGES + [
+    "libgtest-dev",
+    "zlib1g-dev",
+    "dpkg-dev",
+    "emscripten",
+    "chromium",
+    "firefox-esr",
+    "nodejs",
+]
+
+
+def need_web_packages():
+    # Installed before anything installed is read, on a fresh machine too.
+    need_packages(
+        "to build Corvellasyne for the web and check it in Chromium and Firefox", WEB_PACKAGES
+    )
+    # NodeSource's nodejs brings an npm of its own, and Debian's npm package
+    # conflicts with it: Debian's only where there is no npm at all.
+    if shutil.which("npm") is None:
+        need_packages("to install puppeteer-core", ["npm"])
+
+
+def puppeteer_core(log):
+    """The folder puppeteer-core is installed in (its node_modules), never
+    with a browser of its own."""
+    os.environ["PUPPETEER_SKIP_DOWNLOAD"] = "1"
+
+    def install(folder):
+        logged(
+            f"npm: puppeteer-core {PUPPETEER_VERSION}",
+            log,
+            [
+                "npm",
+                "install",
+                "--prefix",
+                folder,
+                "--no-audit",
+                "--no-fund",
+                "--loglevel=error",
+                f"puppeteer-core@{PUPPETEER_VERSION}",
+            ],
+        )
+
+    return fill_cache(
+        f"puppeteer-core {PUPPETEER_VERSION} from npm",
+        cache_folder(f"puppeteer-core-{PUPPETEER_VERSION}"),
+        install,
+    )
+
+
+def frame_checker(folder):
+    """What the canvas must show, computed by this machine's own build: its
+    frame checker, built in `folder`."""
+    run(
+        [
+            "cmake",
+            "-S",
+            TOP,
+            "-B",
+            folder,
+            "-DBUILD_TESTING=ON",
+            "-DCORVELLASYNE_UNIT_TESTS_ONLY=ON",
+        ],
+        quiet=True,
+    )
+    run(["cmake", "--build", folder, "--parallel", str(os.cpu_count()), "--target", "check_frames"])
+    return os.path.join(folder, "tests", "check_frames")
+
+
+def build_web(preset, folder):
+    """The web build of `preset` (cmake/presets/web.json) in `folder`,
+    warnings as errors, every page check required to run."""
+    run(
+        ["cmake", "--preset", preset, "-B", folder, "-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON"],
+        cwd=TOP,
+        quiet=True,
+    )
+    run(["cmake", "--build", folder, "--parallel", str(os.cpu_count())])
+
+
+def test_web(folder):
+    """The page checks of the web build in `folder`: the path of CTest's
+    results file. In a process group of its own, ended with its browsers
+    whenever this run ends."""
+    results = os.path.join(folder, "page-checks.xml")
+    if os.path.exists(results):
+        os.remove(results)
+    # As many side by side as the cores this run may use allow (CTest counts
+    # each as two), which a container or CI's runner may hold to fewer than
+    # the machine has.
+    cores = str(len(os.sched_getaffinity(0)))
+    options = ["--output-on-failure", "--no-tests=error", "--parallel", cores]
+    ctest = start(["ctest", "--test-dir", folder, *options, "--output-junit", results], group=True)
+    ctest.wait()
+    return results
+
+
+def report_page_checks(checks, results):
+    """Every check's lines from CTest's results file, in the table's
+    order, each under its heading; a test that failed or did not run
+    without a FAIL line of its own is failed by its name."""
+    if not os.path.exists(results):
+        checks.failed(f"CTest wrote no results ({results})")
+        return
+    heading = None
+    for case in ElementTree.parse(results).getroot().iter("testcase"):
+        failed = False
+        for line in (case.findtext("system-out") or "").splitlines():
+            if line.startswith("== ") and line != heading:
+                heading = line
+                note(line)
+            elif line.startswith("PASS: "):
+                checks.passed(line.removeprefix("PASS: "))
+            elif line.startswith("FAIL: "):
+                checks.failed(line.removeprefix("FAIL: "))
+                failed = True
+        if case.get("status") != "run" and not failed:
+            why = [element.get("message") for element in case if element.get("message")]
+            checks.failed(f"{case.get('name')} {case.get('status')}: {'; '.join(why)}")
+
+
+def web_test(arguments):
+    """python3 scripts/harness web-test"""
+    if arguments:
+        raise SystemExit("usage: python3 scripts/harness web-test (BUILD_DIR=folder)")
+    need_web_packages()
+    build = os.path.realpath(os.environ.get("BUILD_DIR") or "build-web")
+    work = work_folder("web")
+    steps = Steps()
+    checks = Checks("web")
+
+    # Emscripten's tools on Debian's python3 and node modules, whatever
+    # python3 and node come first on PATH.
+    use_debian_runtimes_for_emcc()
+    # What the presets name.
+    os.environ["CORVELLASYNE_PUPPETEER"] = puppeteer_core(os.path.join(work, "npm.log"))
+    os.environ["CORVELLASYNE_WEB_SDL2"] = sdl_for_web()
+
+    steps.begin("native: the frame checker")
+    os.environ["CORVELLASYNE_CHECK_FRAMES"] = frame_checker(f"{build}-native")
+
+    steps.begin("Emscripten: the program, default and portable precision, warnings as errors")
+    build_web("web", build)
+    build_web("web-portable", f"{build}-portable")
+    for file in ("corvellasyne.wasm", "corvellasyne.js"):
+        with open(os.path.join(build, file), "rb") as built:
+            data = built.read()
+        note(f"{file}: {len(data) // 1024} KB, {len(gzip.compress(data, 9)) // 1024} KB gzipped")
+
+    steps.begin("the page checks, both builds, in Chromium and Firefox (CTest)")
+    results = [test_web(build), test_web(f"{build}-portable")]
+    steps.end()
+
+    for result in results:
+        report_page_checks(checks, result)
+    # The zip that the page checks unpacked and served.
+    note("== the zip for web servers")
+    zip_file = zip_of(build, "web")
+    top = os.path.basename(zip_file).removesuffix(".zip")
+    files = ["LICENSE", "corvellasyne.js", "corvellasyne.wasm", "corvellasyne.png", "index.html"]
+    check_zip(checks, zip_file, [f"{top}/{file}" for file in files])
+    checks.finish()
+
+
+COMMANDS = {
+    "web-test": (web_test, "build for the web and check its page in Chromium and Firefox"),
+}
