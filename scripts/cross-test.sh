@@ -206,10 +206,10 @@ test_arch() {
         -DCORVELLASYNE_CROSS_TRIPLET="$triplet" -DCORVELLASYNE_CROSS_MULTIARCH="$multiarch" \
         -DCORVELLASYNE_CROSS_SYSROOT="$sysroot" -DCORVELLASYNE_CROSS_GTEST="$gtest" \
         -DCORVELLASYNE_REFERENCE_PICTURE="$build_root/native-picture.txt" || return 1
-    cmake --build "$build" --parallel "$jobs" --target unit_tests frame_counts || return 1
+    cmake --build "$build" --parallel "$jobs" || return 1
 
-    # No display: SDL's dummy driver, whose software renderer reads pixels back.
-    SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software \
+    # No display: SDL's dummy driver. The tests choose their renderers themselves.
+    SDL_VIDEODRIVER=dummy \
         ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$jobs"
 }
 
