@@ -37,10 +37,12 @@ if(sysroot)
   set(libs ${sysroot}/usr/lib/${multiarch}:${sysroot}/lib/${multiarch})
   string(APPEND libs :${sysroot}/usr/lib/${multiarch}/pulseaudio)
   # SDL's configuration names usr/include and usr/include/SDL2 but not the
-  # architecture's own folder, where Debian puts SDL's platform header.
-  # Flags are a command line's words: a folder in them is quoted, as the
-  # cache folder the sysroot lies in may hold a space.
+  # architecture's own folder, where Debian puts SDL's platform header; the
+  # C of the tests' SDL interposer includes it too. Flags are a command
+  # line's words: a folder in them is quoted, as the cache folder the sysroot
+  # lies in may hold a space.
   string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem \"${sysroot}/usr/include/${multiarch}\"")
+  string(APPEND CMAKE_C_FLAGS_INIT " -isystem \"${sysroot}/usr/include/${multiarch}\"")
   # SDL's own dependencies, which the linker checks, lie beside it.
   string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " \"-Wl,-rpath-link,${libs}\"")
 

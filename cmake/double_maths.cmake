@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: MIT
-# Included by CMakeLists.txt before any target: doubles computed as doubles
-# on every target, so that every build draws the same picture.
+# Included by CMakeLists.txt before the program's targets: doubles computed
+# as doubles on every target, so that every build draws the same picture.
+# The flags are on the INTERFACE target corvellasyne_double_maths, which each
+# library that does not build on another of ours links PUBLIC (so whatever
+# builds on it computes the same way), and the tests' SDL interposer PRIVATE.
 #
 # 32-bit x86 does its double maths on the x87 unless told otherwise: once
 # link-time optimisation inlines CComplex's arithmetic, the iterates stay in
@@ -16,7 +19,8 @@ check_cxx_source_compiles([=[
 #endif
 int main() { return 0; }
 ]=] CORVELLASYNE_X87_MATHS)
+add_library(corvellasyne_double_maths INTERFACE)
 if(CORVELLASYNE_X87_MATHS)
   message(STATUS "32-bit x86: double maths in SSE2 instead of the x87")
-  add_compile_options(-msse2 -mfpmath=sse)
+  target_compile_options(corvellasyne_double_maths INTERFACE -msse2 -mfpmath=sse)
 endif()

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Included by CMakeLists.txt before any target, after cmake/optimisation.cmake
-# (whose optimised build types it hardens): the hardening flags
-# (CORVELLASYNE_HARDENING). It sets CORVELLASYNE_HARDENED and
+# Included by CMakeLists.txt before the program's targets, after
+# cmake/optimisation.cmake (whose optimised build types it hardens): the
+# hardening flags (CORVELLASYNE_HARDENING). It sets CORVELLASYNE_HARDENED and
 # CORVELLASYNE_FORTIFIED, which tell the package test what to expect of the
 # program.
 #
@@ -11,7 +11,10 @@
 # immediate binding. Each only where this compiler and linker take it, and
 # only for ELF platforms (Windows and macOS have their own defaults). Ours go
 # in front of CMAKE_CXX_FLAGS and CMAKE_EXE_LINKER_FLAGS, so that what a
-# packager passes in CXXFLAGS and LDFLAGS comes after them and wins.
+# packager passes in CXXFLAGS and LDFLAGS comes after them and wins. So they
+# are the build's only flags not on an INTERFACE target (CMakeLists.txt): a
+# target's flags come after those variables, where they would win over the
+# packager's.
 set(CORVELLASYNE_HARDENED OFF)
 set(CORVELLASYNE_FORTIFIED OFF)
 if(CORVELLASYNE_HARDENING AND NOT WIN32 AND NOT APPLE AND CORVELLASYNE_OPTIMISED_BUILD)

@@ -2,9 +2,12 @@
 // The program's only door to SDL.
 //
 // Every SDL function the program uses is reached through the global `sdl`.
-// The calls that can fail are checked here, so that no caller ever has to:
-// a failure prints one line on standard output and ends the process with
-// status 1.
+// The calls the program cannot go on without are checked here, so that their
+// callers never have to: a failure prints one line on standard output and
+// ends the process with status 1. The others are not checked: SDL gives some
+// of them no result, and the rest a result that their callers read, or drop
+// where there is nothing for the program to do about it (with
+// static_cast<void>, and the reason beside it), as each says below.
 #ifndef CORVELLASYNE_CSDL_H
 #define CORVELLASYNE_CSDL_H
 
@@ -43,7 +46,7 @@ public:
     void SetWindowMaximumSize(SDL_Window *window, int max_w, int max_h);
     void FreeSurface(SDL_Surface *surface);
 
-    // Unchecked, each result read by its caller:
+    // Unchecked, each result read by its caller or dropped:
 #if defined(SDL_VIDEO_DRIVER_X11) || defined(SDL_VIDEO_DRIVER_WAYLAND)
     // whether SDL knows the window's window system;
     SDL_bool GetWindowWMInfo(SDL_Window *window, SDL_SysWMinfo *info);
@@ -59,11 +62,12 @@ public:
     // 1 once queued, 0 if the event filter dropped it, below 0 without room
     // or memory: the caller keeps a close request that could not be queued;
     int PushEvent(SDL_Event *event);
-    // false where the environment sets the hint: the user's setting comes
-    // first, and the program's hints are only its defaults;
+    // false where the environment sets the hint, and dropped: the user's
+    // setting comes first, and the program's hints are only its defaults;
     SDL_bool SetHint(const char *name, const char *value);
-    // true once set: an override is set whatever the environment says, so
-    // the caller makes one only where the environment sets nothing;
+    // false for an override only without the memory to keep it, and dropped:
+    // an override is set whatever the environment says, so the caller makes
+    // one only where the environment sets nothing;
     SDL_bool SetHintWithPriority(const char *name, const char *value, SDL_HintPriority priority);
     // null where the icon cannot be made: the window is whole without it.
     SDL_RWops *RWFromConstMem(const void *mem, int size);

@@ -81,8 +81,10 @@ extern "C" int KeepWatchedEvents(void * /*userdata*/, SDL_Event *event)
 void CEvents::EndAtOnceOnSignals()
 {
     // SDL's own handlers would only note the signal for its next look at the
-    // queue, which a set-up stuck in the window system never reaches.
-    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // queue, which a set-up stuck in the window system never reaches. The
+    // hint's false, where the environment sets it, is dropped: the user's
+    // setting comes first.
+    static_cast<void>(sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"));
     for (const int number : {SIGINT, SIGTERM}) {
         if (IgnoredAtStart(number))
             continue;

@@ -55,8 +55,9 @@ void CScreen::Init(const char *title, int width, int height)
     // would want: it resets the X screen saver every 30 s and holds Wayland's
     // idle inhibitor. A still picture waiting to be closed should let the
     // screen blank and the session lock as any other window does. A setting
-    // of SDL_VIDEO_ALLOW_SCREENSAVER in the environment still comes first.
-    sdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // of SDL_VIDEO_ALLOW_SCREENSAVER in the environment still comes first:
+    // the hint's false then is dropped, the user's setting standing.
+    static_cast<void>(sdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1"));
     // The window's size is in the session's units (logical pixels) at any
     // scale. sdl2-compat has SDL3 count an SDL2 program's window in the
     // output's pixels instead, which at scale 2 makes it a quarter of the
@@ -64,17 +65,20 @@ void CScreen::Init(const char *title, int width, int height)
     // sets it in SDL_Init, over any hint of ordinary priority set before:
     // only an override outlasts that, and an override would outlast the
     // user's own setting in the environment too, which SDL puts first
-    // otherwise. So it is made only where the environment has none.
+    // otherwise. So it is made only where the environment has none. Its
+    // false comes only for want of memory and is dropped: the window is then
+    // counted as sdl2-compat counts it, smaller at a scale above 1.
     if (std::getenv(kScaleToDisplay) == nullptr)
-        sdl.SetHintWithPriority(kScaleToDisplay, "0", SDL_HINT_OVERRIDE);
+        static_cast<void>(sdl.SetHintWithPriority(kScaleToDisplay, "0", SDL_HINT_OVERRIDE));
 #if defined(_WIN32)
     // On Windows SDL counts the window in pixels unless told to count it
     // in the system's points, which at 150 % are 1.5 pixels each; it then
     // also declares itself aware of each monitor's scale, as the program's
     // manifest does, so that Windows does not stretch the window as a
-    // bitmap.
-    sdl.SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    sdl.SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+    // bitmap. Each false, where the environment sets the hint, is dropped:
+    // the user's setting comes first.
+    static_cast<void>(sdl.SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2"));
+    static_cast<void>(sdl.SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1"));
 #endif
     sdl.Init(SDL_INIT_VIDEO);
     this->width = width;

@@ -139,9 +139,11 @@ TEST_P(FailingStart, PrintsOneErrorLineAndExitsWithOne)
 INSTANTIATE_TEST_SUITE_P(
     Binary, FailingStart,
     ::testing::Values(
-        // SDL's dummy video driver offers no accelerated renderer.
+        // SDL's dummy video driver offers no accelerated renderer; a
+        // renderer the user named (the software one) would be taken
+        // instead, so the case runs without that setting.
         FailureCase{"NoAcceleratedRenderer",
-                    {{"SDL_VIDEODRIVER", "dummy"}},
+                    {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", "", true}},
                     "Error in CSDL::CreateRenderer : "},
         // An X display that nobody serves, SDL's X11 driver named: SDL
         // cannot even start its video.

@@ -7,16 +7,30 @@
 
 #include "support/program_window.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
-// The view's mapping, carried in long double and rounded once, as the
-// picture needs (column 432 would be lost in doubles). Inline, like the
-// rest of the yardstick, so that it costs what a hand-written loop costs
-// whatever the build's link-time optimisation.
+// The view's mapping, rounded once, as the picture needs (column 432 would
+// be lost in doubles): carried in long double where that is wider than a
+// double, elsewhere (armhf) as a double and each rounding's error, added up
+// at the end. Inline, like the rest of the yardstick, so that it costs what
+// a hand-written loop costs whatever the build's link-time optimisation.
 inline double RealPartByHand(int x)
 {
-    return static_cast<double>(static_cast<long double>(x - 320) * 4 / 640 -
-                               static_cast<long double>(0.7));
+    if constexpr (std::numeric_limits<long double>::digits >= 64) {
+        return static_cast<double>(static_cast<long double>(x - 320) * 4 / 640 -
+                                   static_cast<long double>(0.7));
+    } else {
+        const double numerator = (x - 320) * 4.0;
+        const double quotient = numerator / 640;
+        // The division's remainder, exact through a fused multiply-add.
+        const double quotientError = std::fma(-quotient, 640.0, numerator) / 640;
+        const double sum = quotient - 0.7;
+        const double shiftPart = sum - quotient;
+        const double sumError = (quotient - (sum - shiftPart)) + (-0.7 - shiftPart);
+        return sum + (sumError + quotientError);
+    }
 }
 
 inline double ImaginaryPartByHand(int y)
