@@ -46,8 +46,10 @@ def _exit_on_signal(number, _frame):
 def main(arguments):
     table = commands()
     if not arguments or arguments[0] in ("-h", "--help") or arguments[0] not in table:
-        print(usage(table), file=sys.stderr if arguments[:1] not in (["-h"], ["--help"]) else
-              sys.stdout)
+        print(
+            usage(table),
+            file=sys.stderr if arguments[:1] not in (["-h"], ["--help"]) else sys.stdout,
+        )
         return 0 if arguments[:1] in (["-h"], ["--help"]) else 2
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         if signal.getsignal(number) != signal.SIG_IGN:
