@@ -76,17 +76,20 @@ def reproducible_test(arguments):
     first, second = (os.path.join(clone, "made") for clone in clones)
     for name in sorted(os.listdir(first), key=os.fsencode):
         same_bytes(checks, name, os.path.join(first, name), os.path.join(second, name))
-    package = glob.glob(os.path.join(glob.escape(second), "corvellasyne_*.deb"))[0]
-    odd = [
-        line
-        for line in output(["dpkg-deb", "-c", package]).splitlines()
-        if line.startswith("d") and line.split()[0] != "drwxr-xr-x"
-    ]
-    checks.check(
-        not odd,
-        "made with umask 077, the .deb's folders are 0755",
-        "made with umask 077, the .deb has folders " + "\n".join(odd[:3]),
-    )
+    packages = glob.glob(os.path.join(glob.escape(second), "corvellasyne_*.deb"))
+    if not packages:
+        checks.failed(f"made with umask 077, no .deb in {second}")
+    else:
+        odd = [
+            line
+            for line in output(["dpkg-deb", "-c", packages[0]]).splitlines()
+            if line.startswith("d") and line.split()[0] != "drwxr-xr-x"
+        ]
+        checks.check(
+            not odd,
+            "made with umask 077, the .deb's folders are 0755",
+            "made with umask 077, the .deb has folders " + "\n".join(odd[:3]),
+        )
     checks.finish()
 
 
