@@ -8,7 +8,7 @@
 //                     server: the display in DISPLAY, or an Xvfb the
 //                     benchmark starts itself when DISPLAY is not set
 //
-// Run scripts/bench.sh for medians of repetitions.
+// Run python3 scripts/harness bench for medians of repetitions.
 #include "main.h"
 #include "support/baseline.h"
 #include "support/program_passes.h"

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Included by CMakeLists.txt after the program's library: the window's icon,
-# packaging/icons/corvellasyne.bmp (scripts/icon.sh makes it from the
-# packaged PNGs), put into the program as a list of bytes that src/icon.cpp
+# packaging/icons/corvellasyne.bmp (python3 scripts/harness icon makes it from
+# the packaged PNGs), put into the program as a list of bytes that src/icon.cpp
 # includes. Written at configure time, and again whenever the bitmap changes;
 # the page of a web build has an icon of its own and takes none.
 if(EMSCRIPTEN)

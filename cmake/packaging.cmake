@@ -19,8 +19,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CORVELLASYNE_APPSTREAM_ID org.corvellasyne.corvellasyne)
 # Every packaging/icons/NxN/corvellasyne.png, each into the folder of that
-# size in the hicolor theme. scripts/icon.sh chooses the sizes and makes the
-# folders; a new one is installed once CMake configures again.
+# size in the hicolor theme. python3 scripts/harness icon (scripts/harness/images.py)
+# chooses the sizes and makes the folders; a new one is installed once CMake
+# configures again.
 file(GLOB icon_folders RELATIVE ${PROJECT_SOURCE_DIR}/packaging/icons
      ${PROJECT_SOURCE_DIR}/packaging/icons/*/corvellasyne.png)
 list(TRANSFORM icon_folders REPLACE "/corvellasyne.png$" "")

@@ -20,22 +20,42 @@ from report import Failure, note
 # (which SDL's X11 and Wayland drivers are built on; the program uses them
 # to show its window and to read the session), and Mesa's OpenGL drivers,
 # which give SDL its accelerated renderer on a machine without a GPU.
-BUILD_PACKAGES = ["cmake", "make", "g++", "libsdl2-dev", "libx11-dev", "libwayland-dev",
-                  "libgl1-mesa-dri"]
+BUILD_PACKAGES = [
+    "cmake",
+    "make",
+    "g++",
+    "libsdl2-dev",
+    "libx11-dev",
+    "libwayland-dev",
+    "libgl1-mesa-dri",
+]
 
 # Testing it as well: GoogleTest, Google Benchmark (built with the tests),
 # Xvfb, the X server the window tests start for themselves, valgrind for the
 # memory check of a whole run, and dpkg-dev and file, with which CPack works
 # out the Debian package's dependencies; python3 for the checks that are
 # not C++ (the package's, the release tarball's).
-TEST_PACKAGES = BUILD_PACKAGES + ["libgtest-dev", "libbenchmark-dev", "xvfb", "valgrind",
-                                  "dpkg-dev", "file", "python3"]
+TEST_PACKAGES = BUILD_PACKAGES + [
+    "libgtest-dev",
+    "libbenchmark-dev",
+    "xvfb",
+    "valgrind",
+    "dpkg-dev",
+    "file",
+    "python3",
+]
 # The package checks read the Debian package as a distribution would:
 # lintian, desktop-file-validate (desktop-file-utils), appstreamcli
 # (appstream), hardening-check (devscripts), and groff and mandoc for the
 # manual page.
-TEST_PACKAGES += ["lintian", "desktop-file-utils", "appstream", "devscripts", "groff-base",
-                  "mandoc"]
+TEST_PACKAGES += [
+    "lintian",
+    "desktop-file-utils",
+    "appstream",
+    "devscripts",
+    "groff-base",
+    "mandoc",
+]
 # git for the licence check's own git checkout (a release tarball's tests
 # need it for nothing else).
 TEST_PACKAGES += ["git"]
@@ -59,9 +79,23 @@ TEST_PACKAGES += ["xprintidle"]
 # libdecor's cairo plugin for the title bar SDL draws there (its name
 # carries libdecor's ABI versions); sway, headless, with grim to read its
 # screen back (sway has no screenshot of its own).
-DESKTOP_PACKAGES = ["openbox", "wmctrl", "xdotool", "fluxbox", "hsetroot", "awesome", "icewm",
-                    "i3-wm", "matchbox-window-manager", "picom", "weston", "xwayland",
-                    "libdecor-*-plugin-*-cairo", "sway", "grim"]
+DESKTOP_PACKAGES = [
+    "openbox",
+    "wmctrl",
+    "xdotool",
+    "fluxbox",
+    "hsetroot",
+    "awesome",
+    "icewm",
+    "i3-wm",
+    "matchbox-window-manager",
+    "picom",
+    "weston",
+    "xwayland",
+    "libdecor-*-plugin-*-cairo",
+    "sway",
+    "grim",
+]
 
 
 def as_root(command):
@@ -71,15 +105,28 @@ def as_root(command):
     if shutil.which("sudo"):
         return ["sudo", *command]
     # A fresh Debian installed with a root password has no sudo.
-    raise Failure(f"{command[0]} must run as root, and this user is not root and has no sudo:"
-                  " run the script as root, or install sudo")
+    raise Failure(
+        f"{command[0]} must run as root, and this user is not root and has no sudo:"
+        " run the script as root, or install sudo"
+    )
 
 
 def apt_get(arguments, **options):
     """apt-get as root, non-interactive, waiting for another installer's lock
     (an unattended upgrade, a second build) instead of failing."""
-    return run(as_root(["env", "DEBIAN_FRONTEND=noninteractive", "apt-get",
-                        "-o", "DPkg::Lock::Timeout=600", *arguments]), **options)
+    return run(
+        as_root(
+            [
+                "env",
+                "DEBIAN_FRONTEND=noninteractive",
+                "apt-get",
+                "-o",
+                "DPkg::Lock::Timeout=600",
+                *arguments,
+            ]
+        ),
+        **options,
+    )
 
 
 def update_apt_once(**options):
@@ -93,8 +140,9 @@ def update_apt_once(**options):
 
 
 def installed(package):
-    status = subprocess.run(["dpkg-query", "-W", "-f=${Status}\n", package], check=False,
-                            capture_output=True, text=True).stdout
+    status = subprocess.run(
+        ["dpkg-query", "-W", "-f=${Status}\n", package], check=False, capture_output=True, text=True
+    ).stdout
     return "install ok installed" in status
 
 
@@ -120,8 +168,10 @@ def need_packages(reason, packages):
     if not missing:
         return
     if not shutil.which("apt-get"):
-        raise Failure(f"Corvellasyne needs these Debian packages {reason}: {' '.join(missing)}."
-                      " This is not a Debian machine: install their equivalents by hand.")
+        raise Failure(
+            f"Corvellasyne needs these Debian packages {reason}: {' '.join(missing)}."
+            " This is not a Debian machine: install their equivalents by hand."
+        )
     # apt's and dpkg's output goes to a log, shown only if they fail.
     log_fd, log = tempfile.mkstemp(prefix="corvellasyne-install.")
     with os.fdopen(log_fd, "wb") as log_file:
@@ -130,9 +180,11 @@ def need_packages(reason, packages):
             update_apt_once(stdout=log_file, stderr=subprocess.STDOUT)
         except Failure as failure:
             note(tail(log, 20))
-            raise Failure(f"apt-get update, to install {' '.join(missing)} {reason} (all of its"
-                          f" output: {log}): fix what apt says above, or install them by"
-                          " hand") from failure
+            raise Failure(
+                f"apt-get update, to install {' '.join(missing)} {reason} (all of its"
+                f" output: {log}): fix what apt says above, or install them by"
+                " hand"
+            ) from failure
         named = []
         for package in missing:
             name = newest_package(package) if "*" in package else package
@@ -141,13 +193,19 @@ def need_packages(reason, packages):
             named.append(name)
         # One line: what, and once it is done how long it took.
         print(f"Installing {reason}: {' '.join(named)} ...", end="", flush=True)
-        status = apt_get(["install", "-y", "-qq", "--no-install-recommends", *named],
-                         check=False, stdout=log_file, stderr=subprocess.STDOUT).returncode
+        status = apt_get(
+            ["install", "-y", "-qq", "--no-install-recommends", *named],
+            check=False,
+            stdout=log_file,
+            stderr=subprocess.STDOUT,
+        ).returncode
     if status != 0:
         note(" failed")
         note(tail(log, 20))
-        raise Failure(f"installing {' '.join(named)} {reason} (all of apt's output: {log}):"
-                      " fix what apt says above, or install them by hand")
+        raise Failure(
+            f"installing {' '.join(named)} {reason} (all of apt's output: {log}):"
+            " fix what apt says above, or install them by hand"
+        )
     os.unlink(log)
     note(f" done in {int(time.monotonic() - began)} s")
 
@@ -155,8 +213,10 @@ def need_packages(reason, packages):
 def source_of(binary):
     """The source package and its version of the installed package `binary`
     (without a binary-only rebuild's suffix)."""
-    return (output(["dpkg-query", "-W", "-f=${source:Package}", binary]),
-            output(["dpkg-query", "-W", "-f=${source:Version}", binary]))
+    return (
+        output(["dpkg-query", "-W", "-f=${source:Package}", binary]),
+        output(["dpkg-query", "-W", "-f=${source:Version}", binary]),
+    )
 
 
 def add_deb_src(binary):
@@ -168,8 +228,7 @@ def add_deb_src(binary):
     origin = None
     for line in output(["apt-cache", "policy", binary]).splitlines():
         words = line.split()
-        if len(words) >= 3 and words[1].startswith(("http:", "https:")) \
-                and words[-1] == "Packages":
+        if len(words) >= 3 and words[1].startswith(("http:", "https:")) and words[-1] == "Packages":
             origin = words[1], words[2]
             break
     if origin is None:
@@ -178,8 +237,12 @@ def add_deb_src(binary):
     suite, _, component = suite.partition("/")
     entry = "/etc/apt/sources.list.d/corvellasyne-deb-src.sources"
     note(f"Adding a deb-src entry for {uri} {suite} {component} in {entry}, for {source}'s source")
-    run(as_root(["tee", entry]), input=f"Types: deb-src\nURIs: {uri}\nSuites: {suite}\n"
-        f"Components: {component}\n", text=True, stdout=subprocess.DEVNULL)
+    run(
+        as_root(["tee", entry]),
+        input=f"Types: deb-src\nURIs: {uri}\nSuites: {suite}\n" f"Components: {component}\n",
+        text=True,
+        stdout=subprocess.DEVNULL,
+    )
     # New sources: the lists are stale whatever ran before.
     os.environ.pop("CORVELLASYNE_APT_UPDATED", None)
     update_apt_once()
@@ -194,13 +257,19 @@ def fetch_debian_source(binary, folder):
     run(["rm", "-rf", folder, download])
     os.makedirs(download)
     # apt's notes (a download as root not sandboxed) shown only if it fails.
-    fetched = subprocess.run(["apt-get", "source", "-qq", "--download-only",
-                              f"{source}={version}"], cwd=download, check=False,
-                             capture_output=True, text=True)
+    fetched = subprocess.run(
+        ["apt-get", "source", "-qq", "--download-only", f"{source}={version}"],
+        cwd=download,
+        check=False,
+        capture_output=True,
+        text=True,
+    )
     if fetched.returncode != 0:
         note(fetched.stdout + fetched.stderr)
         raise Failure(f"apt-get source {source}={version} failed")
     descriptions = [name for name in os.listdir(download) if name.endswith(".dsc")]
-    run(["dpkg-source", "--no-check", "-x", os.path.join(download, descriptions[0]), folder],
-        quiet=True)
+    run(
+        ["dpkg-source", "--no-check", "-x", os.path.join(download, descriptions[0]), folder],
+        quiet=True,
+    )
     run(["rm", "-rf", download])

@@ -14,7 +14,7 @@ def split_options(arguments):
     place where the two are told apart."""
     if "--" in arguments:
         at = arguments.index("--")
-        return arguments[:at], arguments[at + 1:]
+        return arguments[:at], arguments[at + 1 :]
     return list(arguments), []
 
 
@@ -22,14 +22,35 @@ def configure_build_test(build, cmake_options, ctest_options, offline=False):
     """Configures `build` with the tests, every one of them required, builds
     it and runs its tests."""
     jobs = str(os.cpu_count())
-    run(["cmake", "-S", TOP, "-B", build, "-DBUILD_TESTING=ON", "-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON",
-         *cmake_options])
+    run(
+        [
+            "cmake",
+            "-S",
+            TOP,
+            "-B",
+            build,
+            "-DBUILD_TESTING=ON",
+            "-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON",
+            *cmake_options,
+        ]
+    )
     run(["cmake", "--build", build, "--parallel", jobs])
     # Without network, the tests run in a network namespace of their own,
     # where not even loopback is up, as a distribution's builders run them;
     # the packages were installed before, with it.
-    run([*(["unshare", "--net"] if offline else []), "ctest", "--test-dir", build,
-         "--output-on-failure", "--no-tests=error", "--parallel", jobs, *ctest_options])
+    run(
+        [
+            *(["unshare", "--net"] if offline else []),
+            "ctest",
+            "--test-dir",
+            build,
+            "--output-on-failure",
+            "--no-tests=error",
+            "--parallel",
+            jobs,
+            *ctest_options,
+        ]
+    )
 
 
 def ctest_summary(log):
@@ -43,8 +64,12 @@ def test(arguments):
     """bash scripts/test.sh [CMake options] [-- CTest options]"""
     need_packages("to build and test Corvellasyne", TEST_PACKAGES + DESKTOP_PACKAGES)
     cmake_options, ctest_options = split_options(arguments)
-    configure_build_test(os.environ.get("BUILD_DIR") or "build", cmake_options, ctest_options,
-                         offline=bool(os.environ.get("NO_NETWORK")))
+    configure_build_test(
+        os.environ.get("BUILD_DIR") or "build",
+        cmake_options,
+        ctest_options,
+        offline=bool(os.environ.get("NO_NETWORK")),
+    )
 
 
 def run_program(arguments):

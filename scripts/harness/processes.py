@@ -10,6 +10,7 @@ the latest first, also when a check fails or a signal ends the run.
     logged("SDL2: building", log, [...])       # quiet, a line every 30 s
 """
 
+import concurrent.futures
 import contextlib
 import os
 import shlex
@@ -174,7 +175,7 @@ def logged(what, log, command, **options):
                     status = process.wait(30)
                     break
                 except subprocess.TimeoutExpired:
-                    note(f"{what}: {int(time.monotonic() - began)} s, {_last_line(log)[:100]}")
+                    _progress(what, began, log)
         finally:
             end_process(process)
     if status != 0:
@@ -183,6 +184,57 @@ def logged(what, log, command, **options):
             f"{what} (status {status} after {int(time.monotonic() - began)} s;"
             f" all of its output: {log})"
         )
+
+
+def logged_in_parallel(what, log, commands, **options):
+    """Runs `commands` ({name: command}) quietly, one per core at a time,
+    in any order, each one's output going into `log` as it ends, followed
+    by "N of TOTAL done: NAME"; every 30 s says "WHAT: N s, <the log's last
+    line>", as logged does. What each printed, by name, and the names of
+    those that failed."""
+    began = time.monotonic()
+    options.setdefault("stderr", subprocess.STDOUT)
+    # Not waited for when the run is ended early: those not begun are
+    # dropped, those running end on their own.
+    pool = concurrent.futures.ThreadPoolExecutor(os.cpu_count())
+    _stack.callback(pool.shutdown, cancel_futures=True)
+    running = {
+        pool.submit(
+            subprocess.run,
+            [str(word) for word in command],
+            check=False,
+            stdout=subprocess.PIPE,
+            stdin=subprocess.DEVNULL,
+            **options,
+        ): name
+        for name, command in commands.items()
+    }
+    printed, failed = {}, []
+    next_note = began + 30
+    with open(log, "wb") as log_file:
+        while running:
+            ended, _ = concurrent.futures.wait(
+                running,
+                timeout=max(0, next_note - time.monotonic()),
+                return_when=concurrent.futures.FIRST_COMPLETED,
+            )
+            for future in ended:
+                name = running.pop(future)
+                completed = future.result()
+                printed[name] = completed.stdout.decode(errors="replace")
+                if completed.returncode != 0:
+                    failed.append(name)
+                log_file.write(completed.stdout)
+                log_file.write(f"{len(printed)} of {len(commands)} done: {name}\n".encode())
+                log_file.flush()
+            if running and time.monotonic() >= next_note:
+                _progress(what, began, log)
+                next_note += 30
+    return printed, failed
+
+
+def _progress(what, began, log):
+    note(f"{what}: {int(time.monotonic() - began)} s, {_last_line(log)[:100]}")
 
 
 def _last_line(path):

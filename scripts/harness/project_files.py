@@ -24,17 +24,23 @@ def is_git_checkout(folder):
     repository) is not."""
     if not shutil.which("git"):
         return False
-    top = subprocess.run(["git", "-C", folder, "rev-parse", "--show-toplevel"], check=False,
-                         capture_output=True, text=True)
-    return top.returncode == 0 and os.path.realpath(top.stdout.strip()) == \
-        os.path.realpath(folder)
+    top = subprocess.run(
+        ["git", "-C", folder, "rev-parse", "--show-toplevel"],
+        check=False,
+        capture_output=True,
+        text=True,
+    )
+    return top.returncode == 0 and os.path.realpath(top.stdout.strip()) == os.path.realpath(folder)
 
 
 def project_files(folder):
     """The paths relative to `folder`, sorted bytewise."""
     if is_git_checkout(folder):
-        listed = subprocess.run(["git", "-C", folder, "ls-files", "-z"], check=True,
-                                capture_output=True).stdout.decode().split("\0")
+        listed = (
+            subprocess.run(["git", "-C", folder, "ls-files", "-z"], check=True, capture_output=True)
+            .stdout.decode()
+            .split("\0")
+        )
         files = [name for name in listed if name]
     else:
         files = []
@@ -42,13 +48,17 @@ def project_files(folder):
             relative = os.path.relpath(top, folder)
             # A link to a folder is an entry of its own, not followed.
             links = [name for name in folders if os.path.islink(os.path.join(top, name))]
-            folders[:] = [name for name in folders
-                          if name not in links and not _build_folder(relative, name)]
+            folders[:] = [
+                name for name in folders if name not in links and not _build_folder(relative, name)
+            ]
             files += [os.path.normpath(os.path.join(relative, name)) for name in names + links]
     files = [name for name in files if not name.startswith(PACKAGERS_FOLDERS)]
     return sorted(files, key=os.fsencode)
 
 
 def _build_folder(parent, name):
-    return name in (".git", "__pycache__") or name.startswith("build") or \
-        (parent == "." and name.startswith("obj-"))
+    return (
+        name in (".git", "__pycache__")
+        or name.startswith("build")
+        or (parent == "." and name.startswith("obj-"))
+    )

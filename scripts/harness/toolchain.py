@@ -13,11 +13,8 @@ any subsystem left out fails, saying SDL was built without it."""
 
 import os
 import re
-import stat
 import subprocess
 import tempfile
-import time
-import zipfile
 
 from apt import BUILD_PACKAGES, fetch_debian_source, need_packages
 from cache import cache_folder, fill_cache
@@ -29,12 +26,22 @@ TOOLCHAINS = os.path.join(TOP, "cmake")
 WINDOWS_TOOLCHAIN = os.path.join(TOOLCHAINS, "mingw-w64-x86_64.cmake")
 WEB_TOOLCHAIN = os.path.join(TOOLCHAINS, "emscripten.cmake")
 
-SDL_LEFT_OUT = ["-DSDL_AUDIO=OFF", "-DSDL_JOYSTICK=OFF", "-DSDL_HIDAPI=OFF", "-DSDL_HAPTIC=OFF",
-                "-DSDL_SENSOR=OFF", "-DSDL_POWER=OFF"]
+SDL_LEFT_OUT = [
+    "-DSDL_AUDIO=OFF",
+    "-DSDL_JOYSTICK=OFF",
+    "-DSDL_HIDAPI=OFF",
+    "-DSDL_HAPTIC=OFF",
+    "-DSDL_SENSOR=OFF",
+    "-DSDL_POWER=OFF",
+]
 # What building SDL2 for both takes: libsdl2-dev's version names the
 # source, dpkg-dev's dpkg-source unpacks it.
-SDL_TOOLCHAIN_PACKAGES = BUILD_PACKAGES + ["dpkg-dev", "g++-mingw-w64-x86-64-posix", "emscripten",
-                                           "nodejs"]
+SDL_TOOLCHAIN_PACKAGES = BUILD_PACKAGES + [
+    "dpkg-dev",
+    "g++-mingw-w64-x86-64-posix",
+    "emscripten",
+    "nodejs",
+]
 
 
 def need_toolchains(reason):
@@ -44,11 +51,17 @@ def need_toolchains(reason):
 def sdl_for_toolchain(platform, toolchain, options):
     """The folder SDL2 for `platform` is installed in, built there once
     with `options`: cache_folder sdl2-PLATFORM-VERSION-display-only."""
-    version = subprocess.run(["dpkg-query", "-W", "-f=${source:Version}", "libsdl2-dev"],
-                             check=False, capture_output=True, text=True)
+    version = subprocess.run(
+        ["dpkg-query", "-W", "-f=${source:Version}", "libsdl2-dev"],
+        check=False,
+        capture_output=True,
+        text=True,
+    )
     if version.returncode != 0:
-        raise Failure(f"SDL2 for {platform} is built from the source of this machine's"
-                      " libsdl2-dev, which is not installed: install SDL_TOOLCHAIN_PACKAGES first")
+        raise Failure(
+            f"SDL2 for {platform} is built from the source of this machine's"
+            " libsdl2-dev, which is not installed: install SDL_TOOLCHAIN_PACKAGES first"
+        )
     prefix = cache_folder(f"sdl2-{platform}-{version.stdout}-display-only")
 
     def build(partial):
@@ -58,23 +71,41 @@ def sdl_for_toolchain(platform, toolchain, options):
         os.makedirs(work)
         fetch_debian_source("libsdl2-dev", f"{work}/source")
         name = os.path.basename(toolchain).removesuffix(".cmake")
-        logged(f"SDL2 for {name}: configuring", f"{work}/configure.log",
-               ["cmake", "-S", f"{work}/source", "-B", f"{work}/build",
-                f"-DCMAKE_TOOLCHAIN_FILE={toolchain}", "-DCMAKE_BUILD_TYPE=Release",
-                "-DSDL_TEST=OFF", f"-DCMAKE_INSTALL_PREFIX={partial}", *options, *SDL_LEFT_OUT])
-        logged(f"SDL2 for {name}: building", f"{work}/build.log",
-               ["cmake", "--build", f"{work}/build", "--parallel", str(os.cpu_count())])
+        logged(
+            f"SDL2 for {name}: configuring",
+            f"{work}/configure.log",
+            [
+                "cmake",
+                "-S",
+                f"{work}/source",
+                "-B",
+                f"{work}/build",
+                f"-DCMAKE_TOOLCHAIN_FILE={toolchain}",
+                "-DCMAKE_BUILD_TYPE=Release",
+                "-DSDL_TEST=OFF",
+                f"-DCMAKE_INSTALL_PREFIX={partial}",
+                *options,
+                *SDL_LEFT_OUT,
+            ],
+        )
+        logged(
+            f"SDL2 for {name}: building",
+            f"{work}/build.log",
+            ["cmake", "--build", f"{work}/build", "--parallel", str(os.cpu_count())],
+        )
         run(["cmake", "--install", f"{work}/build"], quiet=True)
         run(["rm", "-rf", work])
 
-    return fill_cache(f"SDL2 {version.stdout} for {platform} from Debian's source package",
-                      prefix, build)
+    return fill_cache(
+        f"SDL2 {version.stdout} for {platform} from Debian's source package", prefix, build
+    )
 
 
 def sdl_for_windows():
     """SDL2 for 64-bit Windows, a DLL."""
-    return sdl_for_toolchain("mingw", WINDOWS_TOOLCHAIN,
-                             ["-DSDL_SHARED=ON", "-DSDL_STATIC=OFF", "-DSDL_XINPUT=OFF"])
+    return sdl_for_toolchain(
+        "mingw", WINDOWS_TOOLCHAIN, ["-DSDL_SHARED=ON", "-DSDL_STATIC=OFF", "-DSDL_XINPUT=OFF"]
+    )
 
 
 def sdl_for_web():
@@ -85,8 +116,21 @@ def sdl_for_web():
 def build_program(folder, toolchain, options, cwd=TOP):
     """Configures and builds the program alone in `folder` with that
     toolchain file, warnings as errors."""
-    run(["cmake", "-S", ".", "-B", folder, f"-DCMAKE_TOOLCHAIN_FILE={toolchain}",
-         "-DCORVELLASYNE_WERROR=ON", "-DBUILD_TESTING=OFF", *options], cwd=cwd, quiet=True)
+    run(
+        [
+            "cmake",
+            "-S",
+            ".",
+            "-B",
+            folder,
+            f"-DCMAKE_TOOLCHAIN_FILE={toolchain}",
+            "-DCORVELLASYNE_WERROR=ON",
+            "-DBUILD_TESTING=OFF",
+            *options,
+        ],
+        cwd=cwd,
+        quiet=True,
+    )
     run(["cmake", "--build", folder, "--parallel", str(os.cpu_count())], cwd=cwd)
 
 
@@ -110,8 +154,10 @@ def use_debian_runtimes_for_emcc():
         tried = subprocess.run(compile_probe, check=False, capture_output=True, text=True)
         if tried.returncode != 0:
             node = output(["sh", "-c", "command -v node; node --version"], check=False)
-            raise Failure(f"emcc does not work with {' '.join(node.split())}:\n"
-                          f"{tried.stdout}{tried.stderr}")
+            raise Failure(
+                f"emcc does not work with {' '.join(node.split())}:\n"
+                f"{tried.stdout}{tried.stderr}"
+            )
 
 
 def make_zip(folder, platform):
@@ -127,51 +173,3 @@ def zip_of(folder, platform):
     with open(os.path.join(folder, "CMakeCache.txt"), encoding="utf-8") as cache:
         version = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", cache.read(), re.M).group(1)
     return os.path.join(os.path.abspath(folder), f"corvellasyne-{version}-{platform}.zip")
-
-
-def check_zip(checks, path, files):
-    """Checks that the zip holds these `files` and no others, folders 0755
-    and files 0644 or 0755, all dated as the packages are; False if there is
-    no zip at all."""
-    name = os.path.basename(path)
-    if not os.path.isfile(path):
-        checks.failed(f"cpack made no {path}")
-        return False
-    with zipfile.ZipFile(path) as archive:
-        entries = archive.infolist()
-    contents = " ".join(sorted(entry.filename for entry in entries if not entry.is_dir()))
-    expected = " ".join(sorted(files))
-    checks.check(
-        contents == expected,
-        f"{name} holds {contents} ({os.path.getsize(path) // 1024} KB)",
-        f"{name} holds {contents}, expected {expected}",
-    )
-    # Folders 0755, files 0644 or 0755, whatever the umask of the build.
-    modes = [(stat.filemode(entry.external_attr >> 16), entry.filename) for entry in entries]
-    odd = [
-        f"{mode} {file}"
-        for mode, file in modes
-        if mode not in ("drwxr-xr-x", "-rw-r--r--", "-rwxr-xr-x")
-    ]
-    checks.check(
-        not odd,
-        f"{name}: folders 0755, files 0644 or 0755",
-        f"{name} has entries of other modes: {'; '.join(odd)}",
-    )
-    # Every entry dated as the packages are (SOURCE_DATE_EPOCH when it is
-    # set): unpacked, each file takes the time the zip gives it in UTC.
-    source_date = os.path.join(TOP, "packaging", "source_date.cmake")
-    epoch = int(output(["cmake", f"-DSOURCE_DIR={TOP}", "-P", source_date]))
-    date = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(epoch))
-    with tempfile.TemporaryDirectory() as unpacked:
-        run(["cmake", "-E", "tar", "xf", os.path.abspath(path)], cwd=unpacked)
-        odd = [
-            os.path.join(folder, file)
-            for folder, _, names in os.walk(unpacked)
-            for file in names
-            if not epoch - 1 < os.stat(os.path.join(folder, file)).st_mtime <= epoch
-        ]
-    checks.check(
-        not odd, f"{name}: every file dated {date} UTC", f"{name} has files not dated {date} UTC"
-    )
-    return True

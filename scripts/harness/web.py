@@ -35,7 +35,8 @@ from apt import BUILD_PACKAGES, need_packages
 from cache import cache_folder, fill_cache
 from processes import logged, run, start, work_folder
 from report import Checks, Steps, note
-from toolchain import TOP, check_zip, sdl_for_web, use_debian_runtimes_for_emcc, zip_of
+from packages_made import check_zip
+from toolchain import TOP, sdl_for_web, use_debian_runtimes_for_emcc, zip_of
 
 PUPPETEER_VERSION = "24.10.0"
 # The native build only runs the frame checker: no X server, no desktop;
