@@ -62,6 +62,9 @@ def ctest_summary(log):
 
 def test(arguments):
     """bash scripts/test.sh [CMake options] [-- CTest options]"""
+    # From the top of the tree, whatever the folder it is called from:
+    # BUILD_DIR is a folder of the tree's.
+    os.chdir(TOP)
     need_packages("to build and test Corvellasyne", TEST_PACKAGES + DESKTOP_PACKAGES)
     cmake_options, ctest_options = split_options(arguments)
     configure_build_test(
@@ -74,6 +77,7 @@ def test(arguments):
 
 def run_program(arguments):
     """bash scripts/run.sh [ARGUMENT...]"""
+    os.chdir(TOP)
     need_packages("to build Corvellasyne", BUILD_PACKAGES)
     # A build folder of its own: the tests' build/ is configured with the
     # tests, and sharing it would rebuild one or the other at every switch.

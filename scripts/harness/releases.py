@@ -310,6 +310,7 @@ def write_lines(path, lines):
 def debian_release_test(arguments):
     """debian-release-test RELEASE [CMake options] [-- CTest options];
     BUILD_DIR: where the run's system goes (build-debian-RELEASE/)."""
+    os.chdir(TOP)
     codename = arguments[0] if arguments else ""
     if codename not in RELEASES:
         note(USAGE)
