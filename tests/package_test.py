@@ -176,7 +176,7 @@ def check_modes_and_times(checks, package):
 
 def icon_sizes(checks):
     """The sizes of the icon theme's folders that the package fills: one for
-    each folder of packaging/icons, which scripts/icon.sh makes."""
+    each folder of packaging/icons, which the harness's icon makes."""
     icons = sorted(glob.glob(os.path.join(SOURCE, "packaging", "icons", "*x*", "corvellasyne.png")))
     sizes = [os.path.basename(os.path.dirname(icon)).split("x")[0] for icon in icons]
     if len(sizes) < 2:
