@@ -9,6 +9,7 @@
 #include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
+#include "support/desktop_started.h"
 #include "support/frame_progress.h"
 #include "support/sway.h"
 #include "support/temporary_path.h"
@@ -47,16 +48,14 @@ protected:
     void StartWeston(bool xwayland)
     {
         weston_ = StartOnServer<Weston>(xwayland);
-        ASSERT_TRUE(weston_->Ready()) << "weston did not start:\n" << weston_->Output();
+        ExpectStarted(*weston_);
     }
 
     // Skips where sway cannot run at all; the caller then returns.
     void StartSway(int outputWidth = kWindowWidth, int outputHeight = kWindowHeight)
     {
         sway_ = StartOnServer<Sway>(outputWidth, outputHeight);
-        if (!sway_->CannotRun().empty())
-            GTEST_SKIP() << sway_->CannotRun();
-        ASSERT_TRUE(sway_->Ready()) << "sway did not start:\n" << sway_->Output();
+        ExpectStarted(*sway_);
     }
 
     bool WaitForPictureOnSway(int *x = nullptr, int *y = nullptr)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/program_in_weston.h"
 
+#include "support/desktop_started.h"
+
 #include <string>
 #include <vector>
 
@@ -30,5 +32,5 @@ void ProgramInWeston::StartWeston(bool xwayland, WestonRenderer renderer, int sc
         ASSERT_NO_FATAL_FAILURE(StartServer(ScreenArguments(scale)));
     }
     weston_ = StartOnServer<Weston>(xwayland, renderer, scale);
-    ASSERT_TRUE(weston_->Ready()) << "weston did not start:\n" << weston_->Output();
+    ExpectStarted(*weston_);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/program_on_desktop.h"
 
+#include "support/desktop_started.h"
 #include "support/x_tools.h"
 
 ProgramOnDesktop::ProgramOnDesktop() : ProgramUnderWindowManager({WindowManagerKind::Openbox})
@@ -14,7 +15,7 @@ void ProgramOnDesktop::StartOnDesktop(Desktop desktop)
     ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Openbox));
     if (desktop == Desktop::OpenboxWithPicom) {
         compositor_ = StartOnServer<Compositor>();
-        ASSERT_TRUE(compositor_->Ready()) << "picom did not start:\n" << compositor_->Output();
+        ASSERT_NO_FATAL_FAILURE(ExpectStarted(*compositor_));
     }
     StartAndFindWindow();
     if (HasFatalFailure()) {

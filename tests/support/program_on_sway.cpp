@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/program_on_sway.h"
 
+#include "support/desktop_started.h"
+
 ProgramOnSway::ProgramOnSway()
 {
     Needs({Sway::kProgram, Sway::kSwaymsg, Sway::kGrim, Sway::kSetpriv});
@@ -9,9 +11,7 @@ ProgramOnSway::ProgramOnSway()
 void ProgramOnSway::StartSway(int outputWidth, int outputHeight, double scale)
 {
     sway_ = StartPart<Sway>(outputWidth, outputHeight, scale);
-    if (!sway_->CannotRun().empty())
-        GTEST_SKIP() << sway_->CannotRun();
-    ASSERT_TRUE(sway_->Ready()) << "sway did not start:\n" << sway_->Output();
+    ExpectStarted(*sway_);
 }
 
 void ProgramOnSway::Start(const std::vector<EnvironmentChange> &environment)

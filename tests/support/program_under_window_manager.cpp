@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/program_under_window_manager.h"
 
+#include "support/desktop_started.h"
 #include "support/wait_until.h"
 #include "support/x_tools.h"
 
@@ -21,8 +22,7 @@ void ProgramUnderWindowManager::StartWindowManager(WindowManagerKind manager, Wi
     const RuledWindow ruled{kWindowTitle,
                             std::filesystem::path(ProgramUnderTest()).filename().string()};
     windowManager_ = StartOnServer<WindowManager>(manager, rule, ruled);
-    ASSERT_TRUE(windowManager_->Ready()) << WindowManager::NameOf(manager) << " did not start:\n"
-                                         << windowManager_->Output();
+    ExpectStarted(*windowManager_);
 }
 
 std::string ProgramUnderWindowManager::State()
