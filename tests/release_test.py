@@ -28,7 +28,7 @@ TESTS = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(TESTS, "..", "scripts", "harness"))
 # pylint: disable=wrong-import-position # the harness's modules, found through the path above
 from apt import DESKTOP_PACKAGES, TEST_PACKAGES, missing_packages  # noqa: E402
-from build import ctest_summary, split_options  # noqa: E402
+from build import build_and_test_commands, ctest_summary, split_options  # noqa: E402
 from processes import output, run, run_as_program, succeeds, tail, work_folder  # noqa: E402
 from project_files import project_files  # noqa: E402
 from release import source_date_epoch  # noqa: E402
@@ -214,21 +214,7 @@ def check_built_without_git(work, tree, cmake_options, ctest_options, checks):
             f"cmake and ctest {shlex.join(ctest_options)} (scripts/test.sh would install"
             f" {' '.join(lacking)})"
         )
-        jobs = str(os.cpu_count())
-        commands = [
-            ["cmake", "-S", tree, "-B", build, *cmake_options],
-            ["cmake", "--build", build, "--parallel", jobs],
-            [
-                "ctest",
-                "--test-dir",
-                build,
-                "--output-on-failure",
-                "--no-tests=error",
-                "--parallel",
-                jobs,
-                *ctest_options,
-            ],
-        ]
+        commands = build_and_test_commands(tree, build, cmake_options, ctest_options)
     with open(log, "wb") as log_file:
         passed = all(
             subprocess.run(

@@ -18,29 +18,16 @@ def split_options(arguments):
     return list(arguments), []
 
 
-def configure_build_test(build, cmake_options, ctest_options, offline=False):
-    """Configures `build` with the tests, every one of them required, builds
-    it and runs its tests."""
+def build_and_test_commands(source, build, cmake_options, ctest_options, ctest_prefix=()):
+    """The commands that configure `build` from `source`, build it and run
+    its tests, each on every core: the README's test command's, and a
+    packager's."""
     jobs = str(os.cpu_count())
-    run(
+    return [
+        ["cmake", "-S", source, "-B", build, *cmake_options],
+        ["cmake", "--build", build, "--parallel", jobs],
         [
-            "cmake",
-            "-S",
-            TOP,
-            "-B",
-            build,
-            "-DBUILD_TESTING=ON",
-            "-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON",
-            *cmake_options,
-        ]
-    )
-    run(["cmake", "--build", build, "--parallel", jobs])
-    # Without network, the tests run in a network namespace of their own,
-    # where not even loopback is up, as a distribution's builders run them;
-    # the packages were installed before, with it.
-    run(
-        [
-            *(["unshare", "--net"] if offline else []),
+            *ctest_prefix,
             "ctest",
             "--test-dir",
             build,
@@ -49,8 +36,20 @@ def configure_build_test(build, cmake_options, ctest_options, offline=False):
             "--parallel",
             jobs,
             *ctest_options,
-        ]
-    )
+        ],
+    ]
+
+
+def configure_build_test(build, cmake_options, ctest_options, offline=False):
+    """Configures `build` with the tests, every one of them required, builds
+    it and runs its tests. Without network, the tests run in a network
+    namespace of their own, where not even loopback is up, as a
+    distribution's builders run them; the packages were installed before,
+    with it."""
+    required = ["-DBUILD_TESTING=ON", "-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON", *cmake_options]
+    offline_prefix = ["unshare", "--net"] if offline else []
+    for command in build_and_test_commands(TOP, build, required, ctest_options, offline_prefix):
+        run(command)
 
 
 def ctest_summary(log):
