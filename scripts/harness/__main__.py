@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from processes import exit_stack  # noqa: E402
 from report import Failure  # noqa: E402
 
-MODULES = ["build"]
+MODULES = ["build", "windows"]
 
 
 def commands():

@@ -15,10 +15,11 @@ import os
 import re
 import subprocess
 import tempfile
+import time
 
 from apt import BUILD_PACKAGES, fetch_debian_source, need_packages
 from cache import cache_folder, fill_cache
-from processes import logged, output, run, succeeds
+from processes import logged, output, run, succeeds, work_folder
 from report import Failure
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -119,3 +120,49 @@ def make_zip(folder, platform):
     with open(os.path.join(folder, "CMakeCache.txt"), encoding="utf-8") as cache:
         version = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", cache.read(), re.M).group(1)
     return os.path.join(os.path.abspath(folder), f"corvellasyne-{version}-{platform}.zip")
+
+
+def check_zip(checks, path, files):
+    """Checks that the zip at `path` holds `files` and no others, folders
+    0755 and files 0644 or 0755 whatever the umask of the build, all dated
+    as the packages are (SOURCE_DATE_EPOCH when it is set); False if there
+    is no zip at all."""
+    name = os.path.basename(path)
+    if not os.path.isfile(path):
+        checks.failed(f"cpack made no {path}")
+        return False
+    listed = output(["cmake", "-E", "tar", "tf", path]).splitlines()
+    contents = " ".join(sorted(line for line in listed if not line.endswith("/")))
+    expected = " ".join(sorted(files))
+    size = os.path.getsize(path) // 1024
+    checks.check(
+        contents == expected,
+        f"{name} holds {contents} ({size} KB)",
+        f"{name} holds {contents}, expected {expected}",
+    )
+    modes = ("drwxr-xr-x", "-rw-r--r--", "-rwxr-xr-x")
+    listed = output(["cmake", "-E", "tar", "tvf", path]).splitlines()
+    odd = [line for line in listed if line.split()[0] not in modes]
+    checks.check(
+        not odd,
+        f"{name}: folders 0755, files 0644 or 0755",
+        f"{name} has entries of other modes: {' / '.join(odd)}",
+    )
+    # Unpacked, each file takes the time the zip gives it in UTC.
+    source_date = os.path.join(TOP, "packaging", "source_date.cmake")
+    epoch = int(output(["cmake", f"-DSOURCE_DIR={TOP}", "-P", source_date]))
+    date = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(epoch))
+    unpacked = work_folder("zip")
+    run(["cmake", "-E", "tar", "xf", path], cwd=unpacked)
+    odd = [
+        os.path.relpath(os.path.join(top, file), unpacked)
+        for top, _, names in os.walk(unpacked)
+        for file in names
+        if not epoch - 1 < os.stat(os.path.join(top, file)).st_mtime <= epoch
+    ]
+    checks.check(
+        not odd,
+        f"{name}: every file dated {date} UTC",
+        f"{name} has files not dated {date} UTC: {' '.join(odd)}",
+    )
+    return True
