@@ -11,6 +11,7 @@ import subprocess
 import xml.etree.ElementTree as ElementTree
 
 from report import Checks
+from wine import skip_unless_installed
 
 # The manifest's namespaces: the assembly's, its versions 1 and 3, the
 # compatibility section's, and the two of the DPI settings.
@@ -29,6 +30,10 @@ def main(arguments):
     parser.add_argument("--objdump", required=True, help="mingw-w64's objdump")
     parser.add_argument("--source", required=True, help="the source tree")
     options = parser.parse_args(arguments)
+    if options.part == "imports":
+        skip_unless_installed({options.objdump: "binutils-mingw-w64-x86-64"})
+    else:
+        skip_unless_installed({"wrestool": "icoutils", "icotool": "icoutils"})
     checks = Checks("Windows")
     PARTS[options.part](checks, options)
     checks.finish()
