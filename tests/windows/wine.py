@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: MIT
 """The Windows program under wine, for the Windows build's checks: each
 check's own desktop (the host tools' desktop_server, an Xvfb with openbox)
-and its own wine prefix (a copy of the one Windows.WinePrefix made), the
+and its own wine prefix (a copy of the one Windows.WinePrefix made in the
+cache, once for each version of wine), the
 program started in the background and waited for, and every wine process
 of the prefix ended at exit, before the desktop it shows on.
 
-    options = parse(arguments, "window", extra)   # --emulator, --tools, --prefix
+    options = parse(arguments, "window", extra)   # --emulator, --tools
     wine = wine_of_its_own(options, start_desktop(options.tools))
     program = wine.start(exe, 600, WINEPATH=wine.windows_path(folder))
     status = program.finish()
@@ -13,11 +14,22 @@ of the prefix ended at exit, before the desktop it shows on.
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import time
 
-from processes import end_process, exit_stack, run, start, succeeds, wait_for_line, work_folder
+from cache import cache_folder
+from processes import (
+    end_process,
+    exit_stack,
+    output,
+    run,
+    start,
+    succeeds,
+    wait_for_line,
+    work_folder,
+)
 from report import Failure, note
 
 # Wine's errors only (a crash among them), not its notes on what it lacks.
@@ -31,12 +43,11 @@ NEEDED = {"Xvfb": "xvfb", "openbox": "openbox", "wmctrl": "wmctrl", "wineserver"
 
 
 def parse(arguments, check, add_options=None):
-    """The options of a check under wine: the emulator, the host tools'
-    folder and the prefix to copy; `add_options(parser)` adds the check's."""
+    """The options of a check under wine: the emulator and the host tools'
+    folder; `add_options(parser)` adds the check's."""
     parser = argparse.ArgumentParser(prog=f"windows-check {check}")
     parser.add_argument("--emulator", nargs="+", required=True, help="what runs a Windows program")
     parser.add_argument("--tools", required=True, help="a native build's tests/ folder")
-    parser.add_argument("--prefix", required=True, help="the wine prefix Windows.WinePrefix made")
     if add_options:
         add_options(parser)
     return parser.parse_args(arguments)
@@ -83,13 +94,23 @@ def read(path):
         return file.read().decode(errors="replace")
 
 
+def prefix_folder(emulator):
+    """Where the wine prefix the checks copy is kept, made once for each
+    version of wine (Windows.WinePrefix) and never run in itself."""
+    version = output([*emulator, "--version"], stderr=subprocess.DEVNULL).removeprefix("wine-")
+    return cache_folder("wine-prefix-" + re.sub(r"[^\w.~+-]+", "-", version).strip("-"))
+
+
 def wine_of_its_own(options, display):
     """A copy of the prefix Windows.WinePrefix made, for one check."""
+    made = prefix_folder(options.emulator)
+    if not os.path.isdir(made):
+        raise Failure(f"there is no wine prefix at {made}: Windows.WinePrefix makes it")
     folder = work_folder("wine")
     prefix = os.path.join(folder, "prefix")
     # coreutils' cp clones the files where the file system can (the prefix
     # is some 700 MB).
-    run(["cp", "-a", options.prefix, prefix])
+    run(["cp", "-a", made, prefix])
     return Wine(options.emulator, prefix, display, folder)
 
 

@@ -5,7 +5,7 @@ nothing but what the zip holds to the finished picture and closed, and
 closed during the refinement.
 
     windows-check zip_file contents --zip ZIP
-    windows-check zip_file unpacked --zip ZIP --emulator ... --tools ... --prefix ..."""
+    windows-check zip_file unpacked --zip ZIP --emulator ... --tools ..."""
 
 import argparse
 import os
