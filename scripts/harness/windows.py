@@ -56,7 +56,8 @@ def windows_test(arguments):
         raise Failure(f"windows-test takes no arguments, not {' '.join(arguments)}")
     need_packages("to build Corvellasyne for Windows and run it under wine", WINDOWS_PACKAGES)
     build = os.path.join(TOP, os.environ.get("BUILD_DIR") or "build-windows")
-    jobs = str(os.cpu_count())
+    # As nproc counts them: the processors this process may run on.
+    jobs = str(len(os.sched_getaffinity(0)))
     steps = Steps()
     steps.begin("SDL2 for mingw-w64")
     sdl_prefix = sdl_for_windows()
