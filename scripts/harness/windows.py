@@ -29,7 +29,7 @@ import re
 import sys
 
 from apt import TEST_PACKAGES, need_packages
-from processes import run
+from processes import run, start
 from report import Failure, Steps, note
 from toolchain import TOP, sdl_for_windows
 
@@ -79,9 +79,11 @@ def windows_test(arguments):
     failed = []
     for workflow, suffix in WORKFLOWS.items():
         steps.begin(f"cmake --workflow --preset {workflow}: the build, and its checks under wine")
-        workflow_run = run(["cmake", "--workflow", "--preset", workflow], check=False, cwd=TOP)
-        if workflow_run.returncode != 0:
-            failed.append(f"{workflow} (status {workflow_run.returncode})")
+        # In a session of its own, so that a run that is stopped ends CTest
+        # and every check with it (each cleaning up as it ends).
+        status = start(["cmake", "--workflow", "--preset", workflow], group=True, cwd=TOP).wait()
+        if status != 0:
+            failed.append(f"{workflow} (status {status})")
         # CTest shows a check's output only where it fails: every check's
         # lines, as the tests printed them.
         print_check_lines(f"{build}{suffix}")

@@ -111,7 +111,20 @@ def wine_of_its_own(options, display):
     # coreutils' cp clones the files where the file system can (the prefix
     # is some 700 MB).
     run(["cp", "-a", made, prefix])
+    # After its wine processes have ended (the exit stack's last first).
+    exit_stack().callback(remove_prefix, prefix)
     return Wine(options.emulator, prefix, display, folder)
+
+
+def remove_prefix(prefix):
+    """Removes a prefix until it stays removed: a wineserver that a signal
+    to the check's process group had already sent on its way out still
+    saves the registry into it as it goes."""
+    for _ in range(10):
+        run(["rm", "-rf", "--one-file-system", prefix])
+        time.sleep(0.5)
+        if not os.path.exists(prefix):
+            return
 
 
 class Wine:
