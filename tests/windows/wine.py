@@ -2,13 +2,15 @@
 """The Windows program under wine, for the Windows build's checks: each
 check's own desktop (the host tools' desktop_server, an Xvfb with openbox)
 and its own wine prefix (a copy of the one Windows.WinePrefix made in the
-cache, once for each version of wine), the
-program started in the background and waited for, and every wine process
-of the prefix ended at exit, before the desktop it shows on.
+cache, once for each version of wine), the program started in the
+background and waited for, and every wine process of the prefix ended at
+exit, before the desktop it shows on; and a check skipped where what it
+runs is not installed.
 
-    options = parse(arguments, "window", extra)   # --emulator, --tools
+    options = parse(arguments, "window", add_options)   # and --emulator, --tools
+    skip_unless_wine_runs(options)
     wine = wine_of_its_own(options, start_desktop(options.tools))
-    program = wine.start(exe, 600, WINEPATH=wine.windows_path(folder))
+    program = wine.start([exe], 600, WINEPATH=wine.windows_path(folder))
     status = program.finish()
 """
 
