@@ -5,7 +5,8 @@
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #         -DCMAKE_PREFIX_PATH=/where/SDL2/for/Windows/is/installed
 #
-# scripts/windows-test.sh builds SDL2 for Windows and the program this way.
+# `python3 scripts/harness windows-test` builds SDL2 for Windows and the
+# program this way (cmake/presets/windows.json).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -13,6 +14,9 @@ set(mingw_triplet x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${mingw_triplet}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw_triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_triplet}-windres)
+# What runs a Windows program here: the checks of the Windows build
+# (tests/windows) start the program with it.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 
 # Headers, libraries and CMake packages come from the Windows side only: the
 # compiler's own folder and whatever prefixes the build names (SDL2's among

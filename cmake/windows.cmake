@@ -2,9 +2,10 @@
 # Included by CMakeLists.txt on Windows, after the program's target and
 # before cmake/packaging.cmake: all that the program is there and nowhere
 # else. It carries its runtimes, is run from the folder it was unpacked into,
-# and is packed with SDL2.dll beside it in a zip. The cross compiler is the
-# toolchain file's, cmake/mingw-w64-x86_64.cmake; scripts/windows-test.sh
-# builds SDL2 and the program that way.
+# and is packed with SDL2.dll beside it in a zip; its checks run it under
+# wine (tests/windows). The cross compiler is the toolchain file's,
+# cmake/mingw-w64-x86_64.cmake, with which scripts/harness/toolchain.py
+# builds SDL2 and cmake/presets/windows.json the program.
 if(MINGW)
   # The C and C++ runtimes and winpthread go into the program, so that on
   # Windows it needs nothing beside it but SDL2.dll.
@@ -39,4 +40,17 @@ install(FILES $<TARGET_FILE:SDL2::SDL2> LICENSE packaging/windows/README.txt DES
 set(CPACK_GENERATOR ZIP)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(CPACK_SYSTEM_NAME win64)
+endif()
+
+# The checks of this build (tests/windows) compare what the program shows
+# under wine with what this machine's own build of the test tools computes,
+# and run it on that build's desktop: they need the folder of those tools (a
+# native build's tests/, with check_window, check_frames and desktop_server).
+# They are this build's tests; the GoogleTest suite is the Linux program's.
+set(CORVELLASYNE_HOST_TOOLS "" CACHE PATH
+    "A native build's tests/ folder, whose tools the Windows build's checks run")
+if(BUILD_TESTING AND CORVELLASYNE_HOST_TOOLS)
+  # Here, before CMakeLists.txt's include(CTest), which would enable it too late.
+  enable_testing()
+  add_subdirectory(tests/windows)
 endif()

@@ -32,7 +32,11 @@ def exit_stack():
 
 def _exit_on_signal(number, _frame):
     # Interrupted, or stopped by a time limit: the clean-ups run on the way
-    # out. A signal ignored when the run began stays ignored.
+    # out, and a second signal (CTest ending the tests it runs once it is
+    # stopped itself, a second Ctrl-C) does not cut them short. A signal
+    # ignored when the run began stays ignored.
+    for each in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(each, signal.SIG_IGN)
     raise SystemExit(128 + number)
 
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Checks the window of a program that something else started in an X server,
-// such as the Windows build under wine (scripts/windows-test.sh), against
+// such as the Windows build under wine (tests/windows), against
 // what this machine's own build computes:
 //
 //   check_window finished DISPLAY PID CLOSE-COMMAND...

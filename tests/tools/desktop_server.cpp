@@ -2,17 +2,20 @@
 // A desktop for a script: an Xvfb on a free display, managed by openbox,
 // started the way the desktop tests start theirs. Prints the display (":N")
 // on a line of its own once openbox is ready, then keeps both until it is
-// asked to end (SIGTERM, SIGINT or SIGHUP), and stops them.
+// asked to end (SIGTERM, SIGINT or SIGHUP), and stops them. Arguments go to
+// Xvfb after the tests' own: `-screen 0 1920x1200x24` for a larger screen.
 //
-//   desktop_server
+//   desktop_server [XVFB-ARGUMENT...]
 #include "support/window_manager.h"
 #include "support/xvfb_server.h"
 
 #include <signal.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
-int main()
+int main(int argc, char **argv)
 {
     // Taken by sigwait below, so that the servers are stopped and openbox's
     // folder removed on the way out. The children start with no signal blocked.
@@ -22,7 +25,7 @@ int main()
         sigaddset(&ending, signal);
     sigprocmask(SIG_BLOCK, &ending, nullptr);
 
-    XvfbServer server;
+    XvfbServer server(std::vector<std::string>(argv + 1, argv + argc));
     if (server.Display().empty())
         return 1;  // XvfbServer has said why
     WindowManager windowManager(server.Display());
