@@ -261,7 +261,10 @@ def steps_of_ci():
             "i386, s390x, armhf and arm64 under qemu-user: unit tests and the whole picture",
             subcommand("cross-test", "build cross"),
         ),
-        ("ShellCheck, formatting and static analysis", subcommand("lint", "build lint")),
+        (
+            "ShellCheck, black and flake8, formatting and static analysis",
+            subcommand("lint", "build lint"),
+        ),
         (
             "reproducible: the tarball, the .deb, the Windows program and both zips, each made"
             " twice from clones, umask, time zone and locale varied",
