@@ -6,7 +6,14 @@ ended as Windows ends lines.
     windows-check failure_line CASE --what NAME --program EXE --sdl FOLDER ..."""
 
 from report import Checks, note
-from wine import WINEDLLOVERRIDES, parse, skip_unless_wine_runs, start_desktop, wine_of_its_own
+from wine import (
+    WINEDLLOVERRIDES,
+    add_run_options,
+    parse,
+    skip_unless_wine_runs,
+    start_desktop,
+    wine_of_its_own,
+)
 
 # Each case: what it adds to the checks' lines, how its line starts, and the
 # environment that makes SDL fail so.
@@ -24,9 +31,7 @@ CASES = {
 def main(arguments):
     def add_options(parser):
         parser.add_argument("case", choices=sorted(CASES))
-        parser.add_argument("--what", required=True, help="the build, for the checks' lines")
-        parser.add_argument("--program", required=True)
-        parser.add_argument("--sdl", required=True, help="the folder SDL2.dll is in")
+        add_run_options(parser)
 
     options = parse(arguments, "failure_line", add_options)
     skip_unless_wine_runs(options)

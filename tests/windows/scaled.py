@@ -26,7 +26,14 @@ import time
 
 from processes import succeeds
 from report import Checks, note
-from wine import WINEDEBUG, parse, skip_unless_wine_runs, start_desktop, wine_of_its_own
+from wine import (
+    WINEDEBUG,
+    add_run_options,
+    parse,
+    skip_unless_wine_runs,
+    start_desktop,
+    wine_of_its_own,
+)
 from xwd import Unreadable, read_xwd
 
 # The picture's size, in its own pixels.
@@ -46,8 +53,7 @@ LARGE_SCREEN = ["-screen", "0", "1920x1200x24"]
 def main(arguments):
     def add_options(parser):
         parser.add_argument("dpi", type=int, choices=sorted(CASES))
-        parser.add_argument("--program", required=True)
-        parser.add_argument("--sdl", required=True, help="the folder SDL2.dll is in")
+        add_run_options(parser, named=False)
 
     options = parse(arguments, "scaled", add_options)
     skip_unless_wine_runs(options, {"xwd": "x11-apps"})

@@ -10,15 +10,13 @@ import os
 import subprocess
 
 from report import Checks, note
-from wine import parse, skip_unless_wine_runs, start_desktop, wine_of_its_own
+from wine import add_run_options, parse, skip_unless_wine_runs, start_desktop, wine_of_its_own
 
 
 def main(arguments):
     def add_options(parser):
         parser.add_argument("phase", choices=["finished", "refining"])
-        parser.add_argument("--what", required=True, help="the build, for the checks' lines")
-        parser.add_argument("--program", required=True)
-        parser.add_argument("--sdl", required=True, help="the folder SDL2.dll is in")
+        add_run_options(parser)
 
     options = parse(arguments, "window", add_options)
     skip_unless_wine_runs(options)

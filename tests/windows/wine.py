@@ -55,6 +55,15 @@ def parse(arguments, check, add_options=None):
     return parser.parse_args(arguments)
 
 
+def add_run_options(parser, named=True):
+    """The options of a check that runs the program: the program, the folder
+    SDL2.dll is in and, if `named`, the build's name for the checks' lines."""
+    if named:
+        parser.add_argument("--what", required=True, help="the build, for the checks' lines")
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--sdl", required=True, help="the folder SDL2.dll is in")
+
+
 def skip_unless_installed(programs):
     """Exits with 77, a skip for CTest, naming what is missing of
     `programs` ({program: Debian package}) on PATH."""
