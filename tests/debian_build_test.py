@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.join(TESTS, "..", "scripts", "harness"))
 # pylint: disable=wrong-import-position # the harness's modules, found through the path above
 from build import ctest_summary  # noqa: E402
 from package_test import deb_entries, utc_minute  # noqa: E402
-from processes import run, run_as_program, succeeds, tail, work_folder  # noqa: E402
+from processes import jobs, run, run_as_program, succeeds, tail, work_folder  # noqa: E402
 from report import Checks, note  # noqa: E402
 
 # The package's own build dependencies, as a maintainer declares them (and
@@ -126,7 +126,7 @@ def build_command(work):
         "env",
         "-u",
         "HOME",
-        f"DEB_BUILD_OPTIONS=parallel={os.cpu_count()}",
+        f"DEB_BUILD_OPTIONS=parallel={jobs()}",
         "dpkg-buildpackage",
         "-b",
         "-us",

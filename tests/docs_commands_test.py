@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.join(TESTS, "..", "scripts", "harness"))
 # pylint: disable=wrong-import-position # the harness's modules, found through the path above
 from apt import missing_packages  # noqa: E402
 from build import ctest_summary  # noqa: E402
-from processes import run_as_program, tail  # noqa: E402
+from processes import jobs, run_as_program, tail  # noqa: E402
 from report import Checks, note  # noqa: E402
 
 NAMES = ["install-as-root", "install-as-user", "uninstall", "autopkgtest"]
@@ -211,7 +211,7 @@ def main(arguments):
     os.mkdir(temporary)
     log = os.path.join(work, "autopkgtest.log")
     environment = {**os.environ, "AUTOPKGTEST_TMP": temporary}
-    environment["CMAKE_BUILD_PARALLEL_LEVEL"] = str(os.cpu_count())
+    environment["CMAKE_BUILD_PARALLEL_LEVEL"] = str(jobs())
     command = ["bash", "-euo", "pipefail", "-c", autopkgtest_command(example, build)]
     if run_logged(command, log, cwd=source, env=environment):
         checks.passed(f"the autopkgtest example's command: {ctest_summary(log)}")

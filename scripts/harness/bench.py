@@ -17,7 +17,7 @@ import os
 import subprocess
 
 from apt import TEST_PACKAGES, need_packages
-from processes import output, run
+from processes import jobs, output, run
 from report import Failure, note
 from toolchain import TOP
 
@@ -59,16 +59,16 @@ def bench(arguments):
     runs = arguments[0] if arguments else "5"
     os.chdir(TOP)
     need_packages("to build and measure Corvellasyne", TEST_PACKAGES)
-    jobs = str(os.cpu_count())
+    parallel = str(jobs())
     build = os.environ.get("BUILD_DIR") or "build-bench"
     run(
         ["cmake", "-S", ".", "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=ON"],
         quiet=True,
     )
     targets = ["corvellasyne", "corvellasyne_bench", "plain_program", "measure_pace"]
-    run(["cmake", "--build", build, "--parallel", jobs, "--target", *targets, "sdl_interposer"])
+    run(["cmake", "--build", build, "--parallel", parallel, "--target", *targets, "sdl_interposer"])
 
-    note(f"== machine: {os.cpu_count()} cores, {_machine()}")
+    note(f"== machine: {jobs()} cores, {_machine()}")
     # Debian's libbenchmark is built without NDEBUG, and says "Library was
     # built as DEBUG": that is the benchmark library's own bookkeeping, not
     # the code it times, which is this Release build's.
@@ -107,7 +107,7 @@ def bench(arguments):
         quiet=True,
         env=environment,
     )
-    run(["cmake", "--build", packaged, "--parallel", jobs, "--target", "corvellasyne_bench"])
+    run(["cmake", "--build", packaged, "--parallel", parallel, "--target", "corvellasyne_bench"])
     release_times, packaged_times = [], []
     for _ in range(3):
         release_times.append(frame_median(build))

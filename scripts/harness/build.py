@@ -5,7 +5,7 @@ and built with its tests and every test run through CTest."""
 import os
 
 from apt import BUILD_PACKAGES, DESKTOP_PACKAGES, TEST_PACKAGES, need_packages
-from processes import run
+from processes import jobs, run
 from toolchain import TOP
 
 
@@ -22,10 +22,10 @@ def build_and_test_commands(source, build, cmake_options, ctest_options, ctest_p
     """The commands that configure `build` from `source`, build it and run
     its tests, each on every core: the README's test command's, and a
     packager's."""
-    jobs = str(os.cpu_count())
+    parallel = str(jobs())
     return [
         ["cmake", "-S", source, "-B", build, *cmake_options],
-        ["cmake", "--build", build, "--parallel", jobs],
+        ["cmake", "--build", build, "--parallel", parallel],
         [
             *ctest_prefix,
             "ctest",
@@ -34,7 +34,7 @@ def build_and_test_commands(source, build, cmake_options, ctest_options, ctest_p
             "--output-on-failure",
             "--no-tests=error",
             "--parallel",
-            jobs,
+            parallel,
             *ctest_options,
         ],
     ]
@@ -82,7 +82,7 @@ def run_program(arguments):
     # tests, and sharing it would rebuild one or the other at every switch.
     build = os.environ.get("BUILD_DIR") or "build-run"
     run(["cmake", "-S", TOP, "-B", build, "-DBUILD_TESTING=OFF"])
-    run(["cmake", "--build", build, "--parallel", str(os.cpu_count())])
+    run(["cmake", "--build", build, "--parallel", str(jobs())])
     program = os.path.join(build, "corvellasyne")
     os.execv(program, [program, *arguments])
 

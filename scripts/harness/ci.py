@@ -15,7 +15,7 @@ import time
 
 from apt import need_packages
 from build import ctest_summary
-from processes import exit_stack, run
+from processes import exit_stack, jobs, run
 from report import Failure, Steps, note
 from toolchain import TOP
 
@@ -128,7 +128,7 @@ def package_program_step(first):
                 "--output-on-failure",
                 "--no-tests=error",
                 "--parallel",
-                str(os.cpu_count()),
+                str(jobs()),
             ],
             env={
                 **os.environ,
@@ -166,7 +166,7 @@ def absolute_install_step():
             "--build",
             absolute,
             "--parallel",
-            str(os.cpu_count()),
+            str(jobs()),
             "--target",
             "corvellasyne",
             "installed_tests",
@@ -219,10 +219,14 @@ def workflow(preset, packages=()):
     def step():
         if packages:
             need_packages(f"for the {preset} build", list(packages))
-        jobs = str(os.cpu_count())
+        parallel = str(jobs())
         run(
             ["cmake", "--workflow", "--preset", preset],
-            env={**os.environ, "CMAKE_BUILD_PARALLEL_LEVEL": jobs, "CTEST_PARALLEL_LEVEL": jobs},
+            env={
+                **os.environ,
+                "CMAKE_BUILD_PARALLEL_LEVEL": parallel,
+                "CTEST_PARALLEL_LEVEL": parallel,
+            },
         )
 
     return step

@@ -35,7 +35,7 @@ import time
 from apt import BUILD_PACKAGES, need_packages
 from build import ctest_summary
 from cache import cache_folder, fill_cache
-from processes import output, output_into, run, tail
+from processes import jobs, output, output_into, run, tail
 from report import Failure, note, warn
 from toolchain import TOOLCHAINS, TOP
 
@@ -337,9 +337,9 @@ def cross_test(arguments):
     os.makedirs(cache_root, exist_ok=True)
     # Every build and test run as wide as the machine: the presets name no
     # number of jobs of their own.
-    jobs = str(os.cpu_count())
-    os.environ.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", jobs)
-    os.environ.setdefault("CTEST_PARALLEL_LEVEL", jobs)
+    parallel = str(jobs())
+    os.environ.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", parallel)
+    os.environ.setdefault("CTEST_PARALLEL_LEVEL", parallel)
 
     note("== native: the whole picture")
     reference = reference_picture(build_root)

@@ -8,7 +8,7 @@ import glob
 import os
 
 from apt import TEST_PACKAGES, need_packages
-from processes import run, work_folder
+from processes import jobs, run, work_folder
 from report import Failure
 from toolchain import TOP
 
@@ -34,7 +34,7 @@ def pictures(arguments):
     run(["cmake", "-S", ".", "-B", build, "-DBUILD_TESTING=ON"])
     run(
         [
-            *("cmake", "--build", build, "--parallel", str(os.cpu_count())),
+            *("cmake", "--build", build, "--parallel", str(jobs())),
             *("--target", "corvellasyne", "capture_frames"),
         ]
     )

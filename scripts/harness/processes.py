@@ -58,6 +58,13 @@ def run_as_program(function, arguments):
     sys.exit(status or 0)
 
 
+def jobs():
+    """As many jobs as the processors this run may use, as nproc counts
+    them: fewer than the machine's where it is pinned to some (taskset, a
+    container's limit)."""
+    return len(os.sched_getaffinity(0))
+
+
 def describe(command):
     return shlex.join(str(word) for word in command)
 
@@ -200,7 +207,7 @@ def logged_in_parallel(what, log, commands, **options):
     options.setdefault("stderr", subprocess.STDOUT)
     # Not waited for when the run is ended early: those not begun are
     # dropped, those running end on their own.
-    pool = concurrent.futures.ThreadPoolExecutor(os.cpu_count())
+    pool = concurrent.futures.ThreadPoolExecutor(jobs())
     _stack.callback(pool.shutdown, cancel_futures=True)
     running = {
         pool.submit(

@@ -19,7 +19,7 @@ import time
 
 from apt import need_packages
 from packages_made import same_bytes
-from processes import logged, output, run
+from processes import jobs, logged, output, run
 from report import Checks, Failure, note
 from toolchain import (
     SDL_TOOLCHAIN_PACKAGES,
@@ -104,7 +104,7 @@ def reproducible_clone(arguments):
     run([*RELEASE, "made"], cwd=clone, quiet=True)
     build = os.path.join(clone, "build")
     run(["cmake", "-S", ".", "-B", build, "-DBUILD_TESTING=OFF"], cwd=clone, quiet=True)
-    run(["cmake", "--build", build, "--parallel", str(os.cpu_count())], quiet=True)
+    run(["cmake", "--build", build, "--parallel", str(jobs())], quiet=True)
     run(["cpack", "-G", "DEB"], cwd=build, quiet=True)
     for package in glob.glob(os.path.join(glob.escape(build), "corvellasyne_*.deb")):
         shutil.move(package, made)

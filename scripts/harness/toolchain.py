@@ -18,7 +18,7 @@ import tempfile
 
 from apt import BUILD_PACKAGES, fetch_debian_source, need_packages
 from cache import cache_folder, fill_cache
-from processes import logged, output, run, succeeds
+from processes import jobs, logged, output, run, succeeds
 from report import Failure
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -91,7 +91,7 @@ def sdl_for_toolchain(platform, toolchain, options):
         logged(
             f"SDL2 for {name}: building",
             f"{work}/build.log",
-            ["cmake", "--build", f"{work}/build", "--parallel", str(os.cpu_count())],
+            ["cmake", "--build", f"{work}/build", "--parallel", str(jobs())],
         )
         run(["cmake", "--install", f"{work}/build"], quiet=True)
         run(["rm", "-rf", work])
@@ -131,7 +131,7 @@ def build_program(folder, toolchain, options, cwd=TOP):
         cwd=cwd,
         quiet=True,
     )
-    run(["cmake", "--build", folder, "--parallel", str(os.cpu_count())], cwd=cwd)
+    run(["cmake", "--build", folder, "--parallel", str(jobs())], cwd=cwd)
 
 
 def use_debian_runtimes_for_emcc():

@@ -33,7 +33,7 @@ import xml.etree.ElementTree as ElementTree
 
 from apt import BUILD_PACKAGES, need_packages
 from cache import cache_folder, fill_cache
-from processes import logged, run, start, work_folder
+from processes import jobs, logged, run, start, work_folder
 from report import Checks, Steps, note
 from packages_made import check_zip
 from toolchain import TOP, sdl_for_web, use_debian_runtimes_for_emcc, zip_of
@@ -106,7 +106,7 @@ def frame_checker(folder):
         ],
         quiet=True,
     )
-    run(["cmake", "--build", folder, "--parallel", str(os.cpu_count()), "--target", "check_frames"])
+    run(["cmake", "--build", folder, "--parallel", str(jobs()), "--target", "check_frames"])
     return os.path.join(folder, "tests", "check_frames")
 
 
@@ -118,7 +118,7 @@ def build_web(preset, folder):
         cwd=TOP,
         quiet=True,
     )
-    run(["cmake", "--build", folder, "--parallel", str(os.cpu_count())])
+    run(["cmake", "--build", folder, "--parallel", str(jobs())])
 
 
 def test_web(folder):
@@ -131,7 +131,7 @@ def test_web(folder):
     # As many side by side as the cores this run may use allow (CTest counts
     # each as two), which a container or CI's runner may hold to fewer than
     # the machine has.
-    cores = str(len(os.sched_getaffinity(0)))
+    cores = str(jobs())
     options = ["--output-on-failure", "--no-tests=error", "--parallel", cores]
     ctest = start(["ctest", "--test-dir", folder, *options, "--output-junit", results], group=True)
     ctest.wait()

@@ -29,7 +29,7 @@ import re
 import sys
 
 from apt import TEST_PACKAGES, need_packages
-from processes import run, start
+from processes import jobs, run, start
 from report import Failure, Steps, note
 from toolchain import TOP, sdl_for_windows
 
@@ -57,7 +57,7 @@ def windows_test(arguments):
     need_packages("to build Corvellasyne for Windows and run it under wine", WINDOWS_PACKAGES)
     build = os.path.join(TOP, os.environ.get("BUILD_DIR") or "build-windows")
     # As nproc counts them: the processors this process may run on.
-    jobs = str(len(os.sched_getaffinity(0)))
+    parallel = str(jobs())
     steps = Steps()
     steps.begin("SDL2 for mingw-w64")
     sdl_prefix = sdl_for_windows()
@@ -65,7 +65,7 @@ def windows_test(arguments):
     steps.begin("native: the window checker, the frame checker and the desktop")
     native = f"{build}-native"
     run(["cmake", "-S", TOP, "-B", native, "-DBUILD_TESTING=ON"], quiet=True)
-    run(["cmake", "--build", native, "--parallel", jobs, "--target", *HOST_TOOLS], quiet=True)
+    run(["cmake", "--build", native, "--parallel", parallel, "--target", *HOST_TOOLS], quiet=True)
 
     # What the presets read from the environment (docs/windows.md), and the
     # number of jobs, which they leave to the machine.
@@ -74,8 +74,8 @@ def windows_test(arguments):
         CORVELLASYNE_WINDOWS_SDL2=sdl_prefix,
         CORVELLASYNE_HOST_TOOLS=os.path.join(native, "tests"),
     )
-    os.environ.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", jobs)
-    os.environ.setdefault("CTEST_PARALLEL_LEVEL", jobs)
+    os.environ.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", parallel)
+    os.environ.setdefault("CTEST_PARALLEL_LEVEL", parallel)
     failed = []
     for workflow, suffix in WORKFLOWS.items():
         steps.begin(f"cmake --workflow --preset {workflow}: the build, and its checks under wine")
