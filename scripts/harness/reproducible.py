@@ -109,24 +109,19 @@ def reproducible_clone(arguments):
     for package in glob.glob(os.path.join(glob.escape(build), "corvellasyne_*.deb")):
         shutil.move(package, made)
 
-    windows = os.path.join(clone, "build-windows")
-    build_program(
-        windows,
-        os.path.join(clone, "cmake", "mingw-w64-x86_64.cmake"),
-        [f"-DCMAKE_PREFIX_PATH={mingw_sdl}"],
-        cwd=clone,
-    )
-    shutil.copy(os.path.join(windows, "corvellasyne.exe"), made)
-    shutil.move(make_zip(windows, "win64"), made)
-
-    web = os.path.join(clone, "build-web")
-    build_program(
-        web,
-        os.path.join(clone, "cmake", "emscripten.cmake"),
-        [f"-DSDL2_DIR={web_sdl}/lib/cmake/SDL2"],
-        cwd=clone,
-    )
-    shutil.move(make_zip(web, "web"), made)
+    # Each other platform's program, built with the clone's own toolchain
+    # file, and its zip.
+    platforms = [
+        ("windows", "mingw-w64-x86_64", f"-DCMAKE_PREFIX_PATH={mingw_sdl}", "win64"),
+        ("web", "emscripten", f"-DSDL2_DIR={web_sdl}/lib/cmake/SDL2", "web"),
+    ]
+    for folder, toolchain, sdl, platform in platforms:
+        platform_build = os.path.join(clone, f"build-{folder}")
+        toolchain_file = os.path.join(clone, "cmake", f"{toolchain}.cmake")
+        build_program(platform_build, toolchain_file, [sdl], cwd=clone)
+        if folder == "windows":
+            shutil.copy(os.path.join(platform_build, "corvellasyne.exe"), made)
+        shutil.move(make_zip(platform_build, platform), made)
 
 
 COMMANDS = {

@@ -23,7 +23,7 @@ step) and the checks, CTest tests of the Windows build (tests/windows),
 which CTest runs through the build's emulator, wine. Each check is a
 module of tests/windows, run by windows-check."""
 
-import importlib.util
+import importlib
 import os
 import re
 import sys
@@ -113,14 +113,10 @@ def windows_check(arguments):
     if not arguments or not os.path.isfile(os.path.join(CHECKS, f"{arguments[0]}.py")):
         names = sorted(name[:-3] for name in os.listdir(CHECKS) if name.endswith(".py"))
         raise Failure(f"windows-check takes a check of tests/windows: {', '.join(names)}")
-    # The checks' modules import each other and the harness's by name.
+    # The checks' modules import each other and the harness's by name, and
+    # are found so themselves.
     sys.path.insert(0, CHECKS)
-    spec = importlib.util.spec_from_file_location(
-        arguments[0], os.path.join(CHECKS, f"{arguments[0]}.py")
-    )
-    check = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(check)
-    check.main(arguments[1:])
+    importlib.import_module(arguments[0]).main(arguments[1:])
 
 
 COMMANDS = {
