@@ -16,7 +16,7 @@ import re
 import subprocess
 import tempfile
 
-from apt import BUILD_PACKAGES, fetch_debian_source, need_packages
+from apt import BUILD_PACKAGES, fetch_debian_source
 from cache import cache_folder, fill_cache
 from processes import jobs, logged, output, run, succeeds
 from report import Failure
@@ -42,10 +42,6 @@ SDL_TOOLCHAIN_PACKAGES = BUILD_PACKAGES + [
     "emscripten",
     "nodejs",
 ]
-
-
-def need_toolchains(reason):
-    need_packages(reason, SDL_TOOLCHAIN_PACKAGES)
 
 
 def sdl_for_toolchain(platform, toolchain, options):
