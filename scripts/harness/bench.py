@@ -19,7 +19,7 @@ import subprocess
 from apt import TEST_PACKAGES, need_packages
 from processes import jobs, output, run
 from report import Failure, note
-from toolchain import TOP
+from top import TOP
 
 # A distribution's build type must be as fast: checked, not only printed.
 MOST_SLOWER = 1.05
@@ -52,11 +52,9 @@ def frame_median(build):
     raise Failure(f"{build}/bench/corvellasyne_bench printed no median of BM_Frame:\n{table}")
 
 
-def bench(arguments):
-    """python3 scripts/harness bench [RUNS]   (runs of each program, 5 by default)"""
-    if len(arguments) > 1 or not all(argument.isdigit() for argument in arguments):
-        raise Failure("usage: python3 scripts/harness bench [RUNS]")
-    runs = arguments[0] if arguments else "5"
+def bench(options):
+    """The benchmarks, and the program's pace against a plain one's."""
+    runs = str(options.runs)
     os.chdir(TOP)
     need_packages("to build and measure Corvellasyne", TEST_PACKAGES)
     parallel = str(jobs())
@@ -131,6 +129,10 @@ def middle(times):
     return sorted(float(time) for time in times)[1]
 
 
-COMMANDS = {
-    "bench": (bench, "[RUNS]: the benchmarks, and the program's pace against a plain one's"),
-}
+def add_subcommands(subcommands):
+    command = subcommands.add(
+        "bench", bench, "the benchmarks, and the program's pace against a plain one's"
+    )
+    command.add_argument(
+        "runs", nargs="?", type=int, default=5, metavar="RUNS", help="runs of each program (5)"
+    )

@@ -6,7 +6,7 @@ import os
 
 from apt import BUILD_PACKAGES, DESKTOP_PACKAGES, TEST_PACKAGES, need_packages
 from processes import jobs, run
-from toolchain import TOP
+from top import TOP
 
 
 def split_options(arguments):
@@ -59,13 +59,13 @@ def ctest_summary(log):
     return lines[-1] if lines else ""
 
 
-def test(arguments):
+def test(options):
     """bash scripts/test.sh [CMake options] [-- CTest options]"""
     # From the top of the tree, whatever the folder it is called from:
     # BUILD_DIR is a folder of the tree's.
     os.chdir(TOP)
     need_packages("to build and test Corvellasyne", TEST_PACKAGES + DESKTOP_PACKAGES)
-    cmake_options, ctest_options = split_options(arguments)
+    cmake_options, ctest_options = split_options(options.passed_on)
     configure_build_test(
         os.environ.get("BUILD_DIR") or "build",
         cmake_options,
@@ -74,7 +74,7 @@ def test(arguments):
     )
 
 
-def run_program(arguments):
+def run_program(options):
     """bash scripts/run.sh [ARGUMENT...]"""
     os.chdir(TOP)
     need_packages("to build Corvellasyne", BUILD_PACKAGES)
@@ -84,10 +84,19 @@ def run_program(arguments):
     run(["cmake", "-S", TOP, "-B", build, "-DBUILD_TESTING=OFF"])
     run(["cmake", "--build", build, "--parallel", str(jobs())])
     program = os.path.join(build, "corvellasyne")
-    os.execv(program, [program, *arguments])
+    os.execv(program, [program, *options.passed_on])
 
 
-COMMANDS = {
-    "test": (test, "build with the tests and run every one: [CMake options] [-- CTest options]"),
-    "run": (run_program, "build the program and run it on this desktop"),
-}
+def add_subcommands(subcommands):
+    subcommands.add(
+        "test",
+        test,
+        "build with the tests and run every one",
+        passes_on="CMake options [-- CTest options]",
+    )
+    subcommands.add(
+        "run",
+        run_program,
+        "build the program and run it on this desktop",
+        passes_on="the program's arguments",
+    )

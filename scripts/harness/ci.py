@@ -17,7 +17,7 @@ from apt import need_packages
 from build import ctest_summary
 from processes import exit_stack, jobs, run
 from report import Failure, Steps, note
-from toolchain import TOP
+from top import TOP
 
 HARNESS = os.path.dirname(os.path.abspath(__file__))
 
@@ -286,10 +286,8 @@ def steps_of_ci():
     ]
 
 
-def ci(arguments):
+def ci(_options):
     """.ci/run: every step, in turn, the release runs beside them."""
-    if arguments:
-        raise Failure("ci takes no arguments")
     os.chdir(TOP)
     steps = Steps()
     # What the release runs install on this machine is installed first, so
@@ -337,4 +335,5 @@ def ci(arguments):
     note(steps.summary())
 
 
-COMMANDS = {"ci": (ci, "continuous integration: every step, the Debian releases beside them")}
+def add_subcommands(subcommands):
+    subcommands.add("ci", ci, "continuous integration: every step, the Debian releases beside them")

@@ -37,7 +37,8 @@ from build import ctest_summary
 from cache import cache_folder, fill_cache
 from processes import jobs, output, output_into, run, tail
 from report import Failure, note, warn
-from toolchain import TOOLCHAINS, TOP
+from toolchain import TOOLCHAINS
+from top import TOP
 
 PRESETS = os.path.join(TOP, "cmake", "presets", "cross.json")
 TOOLCHAIN = os.path.join(TOOLCHAINS, "cross-linux.cmake")
@@ -315,14 +316,11 @@ def run_architecture(architecture, build_root, cache_root, reference):
     return result
 
 
-def cross_test(arguments):
-    """python3 scripts/harness cross-test [ARCH...]"""
+def cross_test(options):
+    """The unit tests and the whole picture on other architectures, under
+    qemu-user (all of them unless some are named)."""
     known = {architecture.name: architecture for architecture in architectures()}
-    unknown = [name for name in arguments if name not in known]
-    if unknown:
-        warn(f"Unknown architecture {' '.join(unknown)}; known: {' '.join(known)}")
-        raise SystemExit(2)
-    chosen = [known[name] for name in arguments] or list(known.values())
+    chosen = [known[name] for name in options.architectures] or list(known.values())
     # GoogleTest twice: built for this machine (frame_counts, the reference,
     # comes with the tests) and as source for each cross build.
     need_packages(
@@ -352,10 +350,14 @@ def cross_test(arguments):
         raise Failure(f"cross-test: {' '.join(failed)} failed (the logs named above)")
 
 
-COMMANDS = {
-    "cross-test": (
-        cross_test,
-        "the unit tests and the whole picture on i386, s390x, armhf and arm64 under qemu-user:"
-        " [ARCH...]",
-    ),
-}
+def add_subcommands(subcommands):
+    command = subcommands.add(
+        "cross-test", cross_test, "the unit tests and the whole picture under qemu-user"
+    )
+    command.add_argument(
+        "architectures",
+        nargs="*",
+        metavar="ARCH",
+        choices=[architecture.name for architecture in architectures()],
+        help="the architectures to test (every one of cmake/presets/cross.json)",
+    )

@@ -9,8 +9,7 @@ import os
 
 from apt import TEST_PACKAGES, need_packages
 from processes import jobs, run, work_folder
-from report import Failure
-from toolchain import TOP
+from top import TOP
 
 # The main cardioid and the large bulb left of it, without the thin
 # antenna, which would vanish at small sizes; a little of the blue around.
@@ -22,12 +21,10 @@ ICON_SIZES = [16, 32, 48, 64, 128, 256]
 STRIP_PASSES = [1, 4, 16, 64]
 
 
-def pictures(arguments):
+def pictures(_options):
     """docs/finished.png (the finished window), docs/refinement.gif (the
     passes as they come) and docs/refinement-strip.png (after 1, 4, 16 and
     64 passes), from the real program in Xvfb."""
-    if arguments:
-        raise Failure("pictures takes no arguments")
     os.chdir(TOP)
     need_packages("to build Corvellasyne and record its pictures", TEST_PACKAGES + ["imagemagick"])
     build = os.environ.get("BUILD_DIR") or "build"
@@ -69,7 +66,7 @@ def _passes(frame):
     return int(os.path.basename(frame).removeprefix("frame-").removesuffix(".ppm"))
 
 
-def icon(arguments):
+def icon(_options):
     """The program's icon from its own finished picture (docs/finished.png,
     which `pictures` records from the running program): the set cropped
     square around its body, then scaled to each size a desktop's icon theme
@@ -80,8 +77,6 @@ def icon(arguments):
     puts into the program for its window (SDL reads BMP from memory), and
     packaging/windows/corvellasyne.ico, the Windows program's icon resource
     with every size."""
-    if arguments:
-        raise Failure("icon takes no arguments")
     os.chdir(TOP)
     need_packages("to make the icon", ["imagemagick", "icoutils"])
     icons = []
@@ -111,7 +106,8 @@ def icon(arguments):
     run(["ls", "-l", *icons, window_icon, windows_icon])
 
 
-COMMANDS = {
-    "pictures": (pictures, "records the README's pictures in docs/ from the program in Xvfb"),
-    "icon": (icon, "makes the icons in packaging/ from docs/finished.png"),
-}
+def add_subcommands(subcommands):
+    subcommands.add(
+        "pictures", pictures, "records the README's pictures in docs/ from the program in Xvfb"
+    )
+    subcommands.add("icon", icon, "makes the icons in packaging/ from docs/finished.png")

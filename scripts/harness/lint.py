@@ -12,7 +12,7 @@ from apt import TEST_PACKAGES, need_packages
 from processes import logged_in_parallel, run
 from project_files import project_files
 from report import Failure, note
-from toolchain import TOP
+from top import TOP
 
 AGAIN = "then run python3 scripts/harness lint again"
 # A script without the suffix (.ci/run): its #! line says what it is.
@@ -151,10 +151,8 @@ def cppcheck():
         raise Failure(f"cppcheck's findings above: fix them, {AGAIN}")
 
 
-def lint(arguments):
+def lint(_options):
     """python3 scripts/harness lint   (BUILD_DIR: the build folder, default build-lint)"""
-    if arguments:
-        raise Failure("lint takes no arguments")
     os.chdir(TOP)
     need_packages(
         "to check the code",
@@ -170,6 +168,7 @@ def lint(arguments):
     note("all clean")
 
 
-COMMANDS = {
-    "lint": (lint, "ShellCheck, black and flake8, clang-format, clang-tidy and cppcheck"),
-}
+def add_subcommands(subcommands):
+    subcommands.add(
+        "lint", lint, "ShellCheck, black and flake8, clang-format, clang-tidy and cppcheck"
+    )

@@ -14,7 +14,7 @@ import time
 from apt import need_packages
 from processes import output, run, work_folder
 from report import Failure, note
-from toolchain import TOP
+from top import TOP
 
 
 def same_bytes(checks, what, first, second):

@@ -22,7 +22,7 @@ from apt import need_packages
 from processes import describe, output, run, work_folder
 from project_files import is_git_checkout, project_files
 from report import Failure, note
-from toolchain import TOP
+from top import TOP
 
 
 def project_version(tree=TOP):
@@ -80,18 +80,18 @@ def make_release(folder):
     return tarball
 
 
-def release(arguments):
-    """python3 scripts/harness release [FOLDER]"""
-    if len(arguments) > 1:
-        raise Failure("usage: python3 scripts/harness release [FOLDER]")
+def release(options):
+    """The release tarball and its .sha256, made in FOLDER."""
     # A folder named on the command line is taken from where it is called.
-    folder = os.path.abspath(arguments[0]) if arguments else os.path.join(TOP, "build-release")
+    folder = os.path.abspath(options.folder or os.path.join(TOP, "build-release"))
     tarball = make_release(folder)
     note(tarball)
     with open(f"{tarball}.sha256", encoding="utf-8") as sums:
         print(sums.read(), end="", flush=True)
 
 
-COMMANDS = {
-    "release": (release, "the release tarball and its .sha256: [FOLDER] (build-release/)"),
-}
+def add_subcommands(subcommands):
+    command = subcommands.add("release", release, "the release tarball and its .sha256")
+    command.add_argument(
+        "folder", nargs="?", metavar="FOLDER", help="where they go (build-release/)"
+    )

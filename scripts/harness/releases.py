@@ -31,12 +31,8 @@ from apt import DESKTOP_PACKAGES, TEST_PACKAGES, as_root, need_packages
 from cache import cache_folder, fill_cache
 from processes import exit_stack, output, run, tail
 from report import Failure, note
-from toolchain import TOP
+from top import TOP
 
-USAGE = (
-    "usage: python3 scripts/harness debian-release-test trixie|forky [CMake options]"
-    " [-- CTest options]"
-)
 SOURCE_TREE = "/root/corvellasyne"
 # Nothing of this machine's environment but what a login would set.
 LOGIN = [
@@ -307,18 +303,14 @@ def write_lines(path, lines):
         file.writelines(f"{line}\n" for line in lines)
 
 
-def debian_release_test(arguments):
-    """debian-release-test RELEASE [CMake options] [-- CTest options];
+def debian_release_test(parsed):
+    """The README's test command in a fresh Debian 13 or forky system;
     BUILD_DIR: where the run's system goes (build-debian-RELEASE/)."""
     os.chdir(TOP)
-    codename = arguments[0] if arguments else ""
-    if codename not in RELEASES:
-        note(USAGE)
-        raise Failure(
-            f"no Debian release named '{codename}' here: trixie (Debian 13) or" " forky (testing)"
-        )
+    codename = parsed.release
     release = RELEASES[codename]
-    options = arguments[1:] or ["-DCORVELLASYNE_WERROR=ON"]
+    arguments = [codename, *parsed.passed_on]
+    options = parsed.passed_on or ["-DCORVELLASYNE_WERROR=ON"]
     # In a mount namespace of its own, whose mounts end with it.
     if not os.environ.get("CORVELLASYNE_OWN_MOUNTS"):
         os.environ["CORVELLASYNE_OWN_MOUNTS"] = "1"
@@ -482,9 +474,13 @@ def archive_date(root, codename):
     return "an unknown date"
 
 
-COMMANDS = {
-    "debian-release-test": (
+def add_subcommands(subcommands):
+    command = subcommands.add(
+        "debian-release-test",
         debian_release_test,
         "the README's test command in a fresh Debian 13 or forky system",
-    ),
-}
+        passes_on="CMake options [-- CTest options]",
+    )
+    command.add_argument(
+        "release", choices=list(RELEASES), help="trixie (Debian 13) or forky (testing)"
+    )

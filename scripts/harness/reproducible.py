@@ -20,7 +20,7 @@ import time
 from apt import need_packages
 from packages_made import same_bytes
 from processes import jobs, logged, output, run
-from report import Checks, Failure, note
+from report import Checks, note
 from toolchain import (
     SDL_TOOLCHAIN_PACKAGES,
     TOP,
@@ -43,11 +43,9 @@ SETTINGS = [(0o022, "UTC", "C.UTF-8"), (0o077, "Pacific/Kiritimati", "C")]
 RELEASE = [sys.executable, "scripts/harness", "release"]
 
 
-def reproducible_test(arguments):
+def reproducible_test(_options):
     """python3 scripts/harness reproducible-test
     BUILD_DIR=folder   where the clones and their builds go (default build-reproducible)"""
-    if arguments:
-        raise Failure("reproducible-test takes no arguments")
     os.chdir(TOP)
     need_packages("to make each package twice", SDL_TOOLCHAIN_PACKAGES + ["file", "git"])
     out = os.path.abspath(os.environ.get("BUILD_DIR") or "build-reproducible")
@@ -93,11 +91,11 @@ def reproducible_test(arguments):
     checks.finish()
 
 
-def reproducible_clone(arguments):
+def reproducible_clone(options):
     """CLONE MINGW-SDL WEB-SDL: this checkout cloned into CLONE, and every
     package made there into CLONE/made/, with the umask, time zone and
     locale of the caller."""
-    clone, mingw_sdl, web_sdl = arguments
+    clone, mingw_sdl, web_sdl = options.clone, options.mingw_sdl, options.web_sdl
     run(["git", "clone", "--quiet", "--no-hardlinks", TOP, clone])
     made = os.path.join(clone, "made")
     os.mkdir(made)
@@ -124,13 +122,17 @@ def reproducible_clone(arguments):
         shutil.move(make_zip(platform_build, platform), made)
 
 
-COMMANDS = {
-    "reproducible-test": (
+def add_subcommands(subcommands):
+    subcommands.add(
+        "reproducible-test",
         reproducible_test,
         "every package made twice from clones, umask, time zone and locale varied, and compared",
-    ),
-    "reproducible-clone": (
+    )
+    command = subcommands.add(
+        "reproducible-clone",
         reproducible_clone,
-        "(reproducible-test's) CLONE MINGW-SDL WEB-SDL: a clone made and every package in it",
-    ),
-}
+        "(reproducible-test's) a clone made and every package in it",
+    )
+    command.add_argument("clone", metavar="CLONE", help="the folder the clone goes to")
+    command.add_argument("mingw_sdl", metavar="MINGW-SDL", help="SDL2 built for mingw-w64")
+    command.add_argument("web_sdl", metavar="WEB-SDL", help="SDL2 built for Emscripten")

@@ -20,8 +20,8 @@ from apt import BUILD_PACKAGES, fetch_debian_source
 from cache import cache_folder, fill_cache
 from processes import jobs, logged, output, run, succeeds
 from report import Failure
+from top import TOP
 
-TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TOOLCHAINS = os.path.join(TOP, "cmake")
 WINDOWS_TOOLCHAIN = os.path.join(TOOLCHAINS, "mingw-w64-x86_64.cmake")
 WEB_TOOLCHAIN = os.path.join(TOOLCHAINS, "emscripten.cmake")

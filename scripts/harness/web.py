@@ -36,7 +36,8 @@ from cache import cache_folder, fill_cache
 from processes import jobs, logged, run, start, work_folder
 from report import Checks, Steps, note
 from packages_made import check_zip
-from toolchain import TOP, sdl_for_web, use_debian_runtimes_for_emcc, zip_of
+from toolchain import sdl_for_web, use_debian_runtimes_for_emcc, zip_of
+from top import TOP
 
 PUPPETEER_VERSION = "24.10.0"
 # The native build only runs the frame checker: no X server, no desktop;
@@ -162,10 +163,8 @@ def report_page_checks(checks, results):
             checks.failed(f"{case.get('name')} {case.get('status')}: {'; '.join(why)}")
 
 
-def web_test(arguments):
-    """python3 scripts/harness web-test"""
-    if arguments:
-        raise SystemExit("usage: python3 scripts/harness web-test (BUILD_DIR=folder)")
+def web_test(_options):
+    """Builds for the web and checks its page in Chromium and Firefox."""
     need_web_packages()
     build = os.path.realpath(os.environ.get("BUILD_DIR") or "build-web")
     work = work_folder("web")
@@ -205,6 +204,7 @@ def web_test(arguments):
     checks.finish()
 
 
-COMMANDS = {
-    "web-test": (web_test, "build for the web and check its page in Chromium and Firefox"),
-}
+def add_subcommands(subcommands):
+    subcommands.add(
+        "web-test", web_test, "build for the web and check its page in Chromium and Firefox"
+    )

@@ -31,7 +31,8 @@ import sys
 from apt import TEST_PACKAGES, need_packages
 from processes import jobs, run, start
 from report import Failure, Steps, note
-from toolchain import TOP, sdl_for_windows
+from toolchain import sdl_for_windows
+from top import TOP
 
 # Beside the tests' whole list (the native build of the tools is configured
 # with the tests): the cross compiler, wine, and what the checks read the
@@ -50,10 +51,8 @@ WORKFLOWS = {"windows": "", "windows-portable": "-portable"}
 CHECKS = os.path.join(TOP, "tests", "windows")
 
 
-def windows_test(arguments):
+def windows_test(_options):
     """python3 scripts/harness windows-test"""
-    if arguments:
-        raise Failure(f"windows-test takes no arguments, not {' '.join(arguments)}")
     need_packages("to build Corvellasyne for Windows and run it under wine", WINDOWS_PACKAGES)
     build = os.path.join(TOP, os.environ.get("BUILD_DIR") or "build-windows")
     # As nproc counts them: the processors this process may run on.
@@ -104,22 +103,30 @@ def print_check_lines(build):
                 note(line.rstrip("\n"))
 
 
-def windows_check(arguments):
+def windows_check(options):
     """python3 scripts/harness windows-check CHECK [ARGUMENT...]: the
     check in tests/windows/CHECK.py, as the Windows build's CTest tests run
     it. Run here, a check's clean-ups and its failure end as every
     subcommand's do; a check that cannot run here exits with 77, which
     CTest counts as a skip."""
-    if not arguments or not os.path.isfile(os.path.join(CHECKS, f"{arguments[0]}.py")):
-        names = sorted(name[:-3] for name in os.listdir(CHECKS) if name.endswith(".py"))
-        raise Failure(f"windows-check takes a check of tests/windows: {', '.join(names)}")
     # The checks' modules import each other and the harness's by name, and
     # are found so themselves.
     sys.path.insert(0, CHECKS)
-    importlib.import_module(arguments[0]).main(arguments[1:])
+    importlib.import_module(options.check).main(options.passed_on)
 
 
-COMMANDS = {
-    "windows-test": (windows_test, "build for Windows with mingw-w64 and check it under wine"),
-    "windows-check": (windows_check, "one check of a Windows build (its CTest tests run them)"),
-}
+def check_names():
+    return sorted(name[:-3] for name in os.listdir(CHECKS) if name.endswith(".py"))
+
+
+def add_subcommands(subcommands):
+    subcommands.add(
+        "windows-test", windows_test, "build for Windows with mingw-w64 and check it under wine"
+    )
+    command = subcommands.add(
+        "windows-check",
+        windows_check,
+        "one check of a Windows build (its CTest tests run them)",
+        passes_on="the check's arguments",
+    )
+    command.add_argument("check", choices=check_names(), help="a check of tests/windows")
