@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(TESTS, "..", "scripts", "harness"))
 from build import ctest_summary  # noqa: E402
 from package_test import deb_entries, utc_minute  # noqa: E402
 from processes import jobs, run, run_as_program, succeeds, tail, work_folder  # noqa: E402
-from report import Checks, note  # noqa: E402
+from report import Checks, Skipped, note  # noqa: E402
 
 # The package's own build dependencies, as a maintainer declares them (and
 # build-essential, which dpkg-buildpackage demands of every package): where
@@ -154,19 +154,17 @@ def main(arguments):
     work = os.path.abspath(arguments[1])
     for tool in ("dpkg-buildpackage", "dh"):
         if not shutil.which(tool):
-            note(f"skipped: {tool} is not installed (Debian packages dpkg-dev and debhelper)")
-            return 77
+            raise Skipped(f"{tool} is not installed (Debian packages dpkg-dev and debhelper)")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     control = os.path.join(work, "control")
     write(control, CONTROL)
     unmet = unmet_dependencies(control)
     if unmet is not None:
-        note(
-            "skipped: not every build dependency of the Debian-style build is installed"
+        raise Skipped(
+            "not every build dependency of the Debian-style build is installed"
             f" (dpkg-checkbuilddeps: {unmet})"
         )
-        return 77
     log = os.path.join(work, "build.log")
     # As root the build runs as nobody, who may not reach the work folder (a
     # build folder under /root, which is 0700): the tarball and its tree then

@@ -190,23 +190,19 @@ def main(arguments):
     not_installed = missing_packages(depends)
     if not not_installed:
         checks.passed(f"the autopkgtest example's Depends are installed: {' '.join(depends)}")
-    else:
-        # Its command would fail for want of them: the test ends as skipped
-        # (status 77) once the rest has passed, and fails where every test
-        # must run (CORVELLASYNE_REQUIRE_ALL_TESTS).
-        note(
-            "skipped: the autopkgtest example's command, whose Depends are not all installed:"
-            f" {' '.join(not_installed)}"
-        )
     # CMake's default generator writes Makefiles: make must be among them.
     if "make" not in depends:
         checks.failed(
             "the autopkgtest example's Depends lack make, which CMake's default generator runs"
         )
     if not_installed:
-        if not checks.failures:
-            return 77
-        checks.finish()
+        # Its command would fail for want of them: the test ends as skipped
+        # once the rest has passed, and fails where every test must run
+        # (CORVELLASYNE_REQUIRE_ALL_TESTS).
+        checks.finish(
+            skipped="not run: the autopkgtest example's command, whose Depends are not all"
+            f" installed: {' '.join(not_installed)}"
+        )
     temporary = os.path.join(work, "autopkgtest")
     os.mkdir(temporary)
     log = os.path.join(work, "autopkgtest.log")

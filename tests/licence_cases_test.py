@@ -23,7 +23,7 @@ TESTS = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(TESTS, "..", "scripts", "harness"))
 # pylint: disable=wrong-import-position # the harness's modules, found through the path above
 from processes import run, run_as_program  # noqa: E402
-from report import Checks, note  # noqa: E402
+from report import Checks, Skipped, note  # noqa: E402
 
 LICENCE_TEST = os.path.join(TESTS, "licence_test.py")
 # What the output must never name: the packager's, the builds' and git's
@@ -105,8 +105,7 @@ CASES = [
 
 def main(arguments):
     if not shutil.which("git"):
-        note("SKIPPED: git is not installed (Debian package git)")
-        return 77
+        raise Skipped("git is not installed (Debian package git)")
     work = arguments[0]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)

@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.join(TESTS, "..", "scripts", "harness"))
 # pylint: disable=wrong-import-position # the harness's modules, found through the path above
 from processes import logged, output, run, run_as_program, succeeds  # noqa: E402
 from release import source_date_epoch  # noqa: E402
-from report import Checks, Failure, note  # noqa: E402
+from report import Checks, Failure, Skipped, note  # noqa: E402
 
 SOURCE = os.path.dirname(TESTS)
 METAINFO = "usr/share/metainfo/org.corvellasyne.corvellasyne.metainfo.xml"
@@ -328,7 +328,7 @@ def main(arguments):
     for tool, package in [("dpkg-shlibdeps", "dpkg-dev"), ("file", "file")]:
         checks.installed(tool, package)
     if checks.missing:
-        return 77
+        raise Skipped(f"CPack cannot make the package without {' '.join(checks.missing)}")
     package = build_package(build, out)
     note(f"package: {package}")
     version = output(["dpkg-deb", "-f", package, "Version"])
@@ -391,14 +391,7 @@ def main(arguments):
             f"hardening-check {' '.join(options)}",
             f"hardening-check {' '.join(options)}",
         )
-    if checks.failures or not checks.missing:
-        checks.finish()
-        return 0
-    note(
-        f"skipped: every check passed but those of {' '.join(checks.missing)}, which are not"
-        " installed"
-    )
-    return 77
+    checks.finish(skipped=checks.missing and f"not installed: {' '.join(checks.missing)}")
 
 
 if __name__ == "__main__":
