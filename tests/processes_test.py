@@ -34,7 +34,11 @@ CASES = [
     ("output(['git', '--version'])", 1, [f"FAIL: {NOT_RUNNABLE}"]),
     ("start(['git', '--version'])", 1, [f"FAIL: {NOT_RUNNABLE}"]),
     ("logged('git', 'log', ['git', '--version'])", 1, [f"FAIL: {NOT_RUNNABLE}"]),
-    ("logged_in_parallel('git', 'log', {'git': ['git', '--version']})", 1, [f"FAIL: {NOT_RUNNABLE}"]),
+    (
+        "logged_in_parallel('git', 'log', {'git': ['git', '--version']})",
+        1,
+        [f"FAIL: {NOT_RUNNABLE}"],
+    ),
     ("run(['no-such-command'])", 1, [f"FAIL: {NOT_THERE}"]),
     ("note(succeeds(['git', '--version']))", 0, ["False"]),
     ("note(succeeds(['no-such-command']))", 0, ["False"]),
