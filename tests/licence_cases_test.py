@@ -86,6 +86,13 @@ def tarball_with_unlined(tree):
     write(tree, {**TREE, **BUILDS, **UNLINED})
 
 
+def worktree_without_its_repository(tree):
+    """A git worktree's files where its repository cannot be reached (a
+    copy of them, or git not installed): its .git is a file naming the
+    repository, which is git's, not the project's."""
+    write(tree, {**TREE, **BUILDS, ".git": "gitdir: /nowhere/.git/worktrees/corvellasyne\n"})
+
+
 def tarball_in_repository(tree):
     """Unpacked inside a repository of its own, whose .gitignore hides it."""
     write(tree, {".gitignore": "unpacked/\n"})
@@ -100,6 +107,7 @@ CASES = [
     (tarball, ".", 0, "all 2 files"),
     (tarball_with_unlined, ".", 1, "src/unlined.cpp"),
     (tarball_in_repository, "unpacked", 1, "src/unlined.cpp"),
+    (worktree_without_its_repository, ".", 0, "all 2 files"),
 ]
 
 

@@ -6,7 +6,8 @@ are the files git tracks; in an unpacked release tarball, which has no
 repository, every file but those of the build folders (build*/, as
 .gitignore has it, and obj-*/, where Debian's dh builds) and of the
 __pycache__/ folders, the byte-code Python leaves beside the harness's
-modules once they have run in the tree. Either way not the folders a
+modules once they have run in the tree, and of git's own (.git, a folder
+or, in a worktree, a file). Either way not the folders a
 distribution adds to package the program: debian/, rpm/ and the .pc/ that
 quilt keeps of the patches it applied are the packager's, under the
 packager's terms."""
@@ -51,7 +52,13 @@ def project_files(folder):
             folders[:] = [
                 name for name in folders if name not in links and not _build_folder(relative, name)
             ]
-            files += [os.path.normpath(os.path.join(relative, name)) for name in names + links]
+            # A git worktree's or submodule's .git is a file naming the
+            # repository: git's, as its folder is.
+            files += [
+                os.path.normpath(os.path.join(relative, name))
+                for name in names + links
+                if name != ".git"
+            ]
     files = [name for name in files if not name.startswith(PACKAGERS_FOLDERS)]
     return sorted(files, key=os.fsencode)
 
