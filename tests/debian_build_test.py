@@ -79,7 +79,7 @@ def write(path, text):
 
 def unmet_dependencies(control):
     """What dpkg-checkbuilddeps says is missing, or None."""
-    checked = subprocess.run(
+    checked = run(
         ["dpkg-checkbuilddeps", control],
         check=False,
         text=True,
@@ -175,7 +175,7 @@ def main(arguments):
 
     checks = Checks("Debian-style build")
     with open(log, "wb") as log_file:
-        built = subprocess.run(
+        built = run(
             build_command(work), cwd=tree, stdout=log_file, stderr=subprocess.STDOUT, check=False
         )
     if built.returncode != 0:

@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.join(TESTS, "..", "scripts", "harness"))
 # pylint: disable=wrong-import-position # the harness's modules, found through the path above
 from apt import missing_packages  # noqa: E402
 from build import ctest_summary  # noqa: E402
-from processes import jobs, run_as_program, tail  # noqa: E402
+from processes import jobs, run, run_as_program, tail  # noqa: E402
 from report import Checks, note  # noqa: E402
 
 NAMES = ["install-as-root", "install-as-user", "uninstall", "autopkgtest"]
@@ -87,9 +87,7 @@ class Reader:
 def run_logged(command, log, **options):
     """Whether `command` succeeds, its output into the file `log`."""
     with open(log, "wb") as log_file:
-        ran = subprocess.run(
-            command, stdout=log_file, stderr=subprocess.STDOUT, check=False, **options
-        )
+        ran = run(command, stdout=log_file, stderr=subprocess.STDOUT, check=False, **options)
     return ran.returncode == 0
 
 

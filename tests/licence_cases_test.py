@@ -123,7 +123,7 @@ def main(arguments):
         name = make.__name__
         tree = os.path.join(work, name)
         make(tree)
-        ran = subprocess.run(
+        ran = run(
             [sys.executable, LICENCE_TEST, os.path.join(tree, folder)],
             check=False,
             stdout=subprocess.PIPE,

@@ -59,7 +59,7 @@ def utc_minute(epoch):
 
 def said_by(command):
     """The status and everything `command` printed."""
-    ran = subprocess.run(command, check=False, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    ran = run(command, check=False, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     return ran.returncode, ran.stdout.decode(errors="replace")
 
 

@@ -217,7 +217,7 @@ def check_built_without_git(work, tree, cmake_options, ctest_options, checks):
         commands = build_and_test_commands(tree, build, cmake_options, ctest_options)
     with open(log, "wb") as log_file:
         passed = all(
-            subprocess.run(
+            run(
                 command, env=environment, stdout=log_file, stderr=subprocess.STDOUT, check=False
             ).returncode
             == 0

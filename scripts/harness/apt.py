@@ -140,7 +140,7 @@ def update_apt_once(**options):
 
 
 def installed(package):
-    status = subprocess.run(
+    status = run(
         ["dpkg-query", "-W", "-f=${Status}\n", package], check=False, capture_output=True, text=True
     ).stdout
     return "install ok installed" in status
@@ -257,7 +257,7 @@ def fetch_debian_source(binary, folder):
     run(["rm", "-rf", folder, download])
     os.makedirs(download)
     # apt's notes (a download as root not sandboxed) shown only if it fails.
-    fetched = subprocess.run(
+    fetched = run(
         ["apt-get", "source", "-qq", "--download-only", f"{source}={version}"],
         cwd=download,
         check=False,

@@ -14,7 +14,8 @@ packager's terms."""
 
 import os
 import shutil
-import subprocess
+
+from processes import run
 
 PACKAGERS_FOLDERS = ("debian/", "rpm/", ".pc/")
 
@@ -25,7 +26,7 @@ def is_git_checkout(folder):
     repository) is not."""
     if not shutil.which("git"):
         return False
-    top = subprocess.run(
+    top = run(
         ["git", "-C", folder, "rev-parse", "--show-toplevel"],
         check=False,
         capture_output=True,
@@ -38,7 +39,7 @@ def project_files(folder):
     """The paths relative to `folder`, sorted bytewise."""
     if is_git_checkout(folder):
         listed = (
-            subprocess.run(["git", "-C", folder, "ls-files", "-z"], check=True, capture_output=True)
+            run(["git", "-C", folder, "ls-files", "-z"], check=True, capture_output=True)
             .stdout.decode()
             .split("\0")
         )

@@ -109,9 +109,7 @@ class System:
 
     def unmount_all(self):
         for path in reversed(self.mounted):
-            subprocess.run(
-                ["umount", "--recursive", "--lazy", path], check=False, stderr=subprocess.DEVNULL
-            )
+            run(["umount", "--recursive", "--lazy", path], check=False, stderr=subprocess.DEVNULL)
         self.mounted = []
 
     def make_dev(self):
@@ -158,7 +156,7 @@ class System:
             package
             for package in packages
             if "install ok installed"
-            not in subprocess.run(
+            not in run(
                 self.inside(["dpkg-query", "-W", "-f=${Status}\n", package]),
                 check=False,
                 capture_output=True,
@@ -222,7 +220,7 @@ def make_system(codename, release, archive, debs):
         log = f"{folder}.log"
         work = tempfile.mkdtemp(prefix="corvellasyne-debootstrap.", dir="/tmp")
         with open(log, "wb") as log_file:
-            made = subprocess.run(
+            made = run(
                 as_root(
                     [
                         "debootstrap",

@@ -7,9 +7,9 @@
 import argparse
 import os
 import re
-import subprocess
 import xml.etree.ElementTree as ElementTree
 
+from processes import run
 from report import Checks
 from wine import skip_unless_installed
 
@@ -40,7 +40,7 @@ def main(arguments):
 
 
 def lines_of(command):
-    return subprocess.run(command, check=False, capture_output=True, text=True).stdout.splitlines()
+    return run(command, check=False, capture_output=True, text=True).stdout.splitlines()
 
 
 def imports(checks, options):
@@ -98,7 +98,7 @@ def manifest(checks, options):
             f"{name} carries {manifests} manifests as resource 1 of type 24 (RT_MANIFEST), not 1"
         )
         return
-    text = subprocess.run(
+    text = run(
         ["wrestool", "--extract", "--raw", "--type=24", "--name=1", options.program],
         check=False,
         capture_output=True,

@@ -21,10 +21,9 @@ that its loader read the manifest's settings.
 import hashlib
 import os
 import re
-import subprocess
 import time
 
-from processes import succeeds
+from processes import run, succeeds
 from report import Checks, note
 from wine import (
     WINEDEBUG,
@@ -126,7 +125,7 @@ def check_scaled(checks, wine, options, dpi):
 
 def program_window(wine):
     """The X window (wine's, which openbox frames) of the program, or None."""
-    listed = subprocess.run(
+    listed = run(
         ["wmctrl", "-l"], env=wine.environment, check=False, capture_output=True, text=True
     ).stdout
     for line in listed.splitlines():
@@ -150,7 +149,7 @@ def watch_scaled(wine, program, options, width, height):
         window = program_window(wine)
         capture = None
         if window:
-            shot = subprocess.run(
+            shot = run(
                 ["xwd", "-silent", "-id", window],
                 env=wine.environment,
                 check=False,
@@ -234,7 +233,7 @@ def scaled_picture(capture, width, height, tools, folder):
                 for channel in (pixel >> 16, pixel >> 8 & 0xFF, pixel & 0xFF, 0xFF)
             )
         )
-    compared = subprocess.run(
+    compared = run(
         [os.path.join(tools, "check_frames"), "finished", frame],
         check=False,
         capture_output=True,
