@@ -63,7 +63,8 @@ def make_twice(source, work, checks):
     return tarball
 
 
-def check_entries(source, tarball, checks):
+def check_name_and_header(source, tarball, checks):
+    """Named after project()'s version; gzip's header without name or time."""
     name = os.path.basename(tarball).removesuffix(".tar.gz")
     version = name.removeprefix("corvellasyne-")
     with open(os.path.join(source, "CMakeLists.txt"), encoding="utf-8") as cmake_lists:
@@ -85,6 +86,11 @@ def check_entries(source, tarball, checks):
         f"gzip header flags and time: {header}",
     )
 
+
+def check_entries(source, tarball, checks):
+    """Every entry under NAME/, owned by 0/0 and dated as the packages are,
+    sorted; the project's files and no others."""
+    name = os.path.basename(tarball).removesuffix(".tar.gz")
     stamp = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(source_date_epoch(source)))
     # Owners as numbers alone (listed as 0/0): no build machine's user names.
     listing = output(
@@ -252,6 +258,7 @@ def main(arguments):
     os.makedirs(work)
     checks = Checks("release tarball")
     tarball = make_twice(source, work, checks)
+    check_name_and_header(source, tarball, checks)
     check_entries(source, tarball, checks)
     tree = unpack_where_git_finds_no_repository(work, tarball, checks)
     check_licence_lines(tree, checks)
