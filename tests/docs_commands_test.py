@@ -175,9 +175,12 @@ def main(arguments):
     if checks.failures:
         checks.finish()
     check_install_and_uninstall(checks, Reader(work, build, commands), build, work)
+    check_autopkgtest_example(checks, commands["autopkgtest"], source, build, work)
+    checks.finish()
 
-    # The autopkgtest example: its Depends installed, its command run.
-    example = commands["autopkgtest"]
+
+def check_autopkgtest_example(checks, example, source, build, work):
+    """The autopkgtest example: its Depends installed, its command run."""
     depends = [
         package
         for line in example
@@ -212,7 +215,6 @@ def main(arguments):
     else:
         note(tail(log, 40))
         checks.failed(f"the autopkgtest example's command (all of its output: {log})")
-    checks.finish()
 
 
 if __name__ == "__main__":
