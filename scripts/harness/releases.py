@@ -217,30 +217,8 @@ def make_system(codename, release, archive, debs):
         # debootstrap breaks on a folder whose path has a space (it ends
         # with a system without its C library), as the cache's may: it works
         # in a folder of its own under /tmp, moved to the cache when done.
-        log = f"{folder}.log"
         work = tempfile.mkdtemp(prefix="corvellasyne-debootstrap.", dir="/tmp")
-        with open(log, "wb") as log_file:
-            made = run(
-                as_root(
-                    [
-                        "debootstrap",
-                        "--variant=minbase",
-                        codename,
-                        f"{work}/root",
-                        archive,
-                        *([release.script] if release.script else []),
-                    ]
-                ),
-                check=False,
-                stdout=log_file,
-                stderr=subprocess.STDOUT,
-            )
-        if made.returncode != 0:
-            note(tail(log, 20))
-            remove_tree(work)
-            raise Failure(
-                f"debootstrap of {release.name} from {archive} (all of its output:" f" {log})"
-            )
+        debootstrap(codename, release, archive, f"{work}/root", f"{folder}.log")
         # debootstrap unmounts what it mounted there; were anything left,
         # the move (a copy and a removal, across file systems) would go
         # through it.
@@ -248,15 +226,32 @@ def make_system(codename, release, archive, debs):
             raise Failure(f"debootstrap left something mounted in {work}")
         run(["mv", f"{work}/root", f"{folder}/root"])
         os.rmdir(work)
-        os.unlink(log)
-        # What it fetched goes with what apt fetches later.
-        os.makedirs(debs, exist_ok=True)
-        archives = f"{folder}/root/var/cache/apt/archives"
-        for name in os.listdir(archives):
-            if name.endswith(".deb"):
-                os.replace(f"{archives}/{name}", f"{debs}/{name}")
+        keep_fetched_debs(f"{folder}/root", debs)
 
     return fill
+
+
+def debootstrap(codename, release, archive, root, log):
+    """The release's minimal system made in `root`; debootstrap's output in
+    `log`, kept where it fails, as the folder is not."""
+    script = [release.script] if release.script else []
+    command = ["debootstrap", "--variant=minbase", codename, root, archive, *script]
+    with open(log, "wb") as log_file:
+        made = run(as_root(command), check=False, stdout=log_file, stderr=subprocess.STDOUT)
+    if made.returncode != 0:
+        note(tail(log, 20))
+        remove_tree(os.path.dirname(root))
+        raise Failure(f"debootstrap of {release.name} from {archive} (all of its output: {log})")
+    os.unlink(log)
+
+
+def keep_fetched_debs(root, debs):
+    """What debootstrap fetched goes with what apt fetches later."""
+    os.makedirs(debs, exist_ok=True)
+    archives = f"{root}/var/cache/apt/archives"
+    for name in os.listdir(archives):
+        if name.endswith(".deb"):
+            os.replace(f"{archives}/{name}", f"{debs}/{name}")
 
 
 def report_packages(system, release, packages_file, passed_packages):
