@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: MIT
 """Running commands, and what is undone when a subcommand ends however it
 ends: every clean-up goes on the subcommand's ExitStack (`exit_stack()`),
-the latest first, also when a check fails or a signal ends the run.
+the latest first, also when a check fails or a signal ends the run. Every
+command starts here: one that cannot be started at all (not installed, not
+runnable by this user) is a Failure naming it, CannotStart, not a
+traceback.
 
     run(["cmake", "--build", build])           # Failure naming it if it fails
     text = output(["dpkg-query", "-W", ...])

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-"""How the harness reports: a check's PASS or FAIL line, a step's time, and
-a failure that ends the run with one line saying what failed.
+"""How the harness reports: a check's PASS or FAIL line, a step's time, a
+failure that ends the run with one line saying what failed, and a skip that
+says why the check cannot run here.
 
 Every subcommand and every check script reports through this module, so
 that a log reads the same whichever of them wrote it:
@@ -8,6 +9,7 @@ that a log reads the same whichever of them wrote it:
     checks = Checks("Windows")
     checks.check(size == (640, 480), "the window is 640 x 480", f"the window is {size}")
     checks.finish()          # "PASS: every Windows check", or the count and exit status 1
+    checks.finish(skipped="not installed: lintian")   # a skip, once every check that ran passed
 
     raise Failure("apt-get update failed (its output: /tmp/x.log)")
     raise Skipped("wine is not installed (Debian package wine)")
