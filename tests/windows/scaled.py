@@ -93,8 +93,16 @@ def check_scaled(checks, wine, options, dpi):
     if status != 0:
         checks.failed(f"{what}: closing the window gives status {status}")
     log = wine.log_text()
-    # Each presentation, as wined3d traces it: the back buffer's rectangle,
-    # then the window's.
+    check_presented(checks, what, log, width, height)
+    if dpi == 96:
+        check_manifest_read(checks, log)
+    if checks.failures != failed:
+        note("\n".join([line for line in log.splitlines() if ":trace:" not in line][-20:]))
+
+
+def check_presented(checks, what, log, width, height):
+    """Each presentation, as wined3d traces it in `log`: the back buffer's
+    rectangle, then the window's, both the window's size."""
     presented = set()
     for found in re.finditer(r"swapchain_blit .*src_rect.*", log):
         rectangles = re.fullmatch(r".*(src_rect.*)\.", found.group(0))
@@ -107,20 +115,20 @@ def check_scaled(checks, wine, options, dpi):
         f"{what}: wined3d presented {presented or 'nothing it traced as wine 8 does'},"
         f" not {width} x {height} pixels unscaled",
     )
-    if dpi == 96:
-        # Wine's loader, as Windows' does, took the manifest from the program
-        # as it started and read its DPI settings (its trace of activation
-        # contexts).
-        settings = re.findall(r'parse_settings_elem got (L"dpiAware[a-zA-Z]*" L"[^"]*")', log)
-        read = " ".join(sorted(set(settings)))
-        checks.check(
-            read == 'L"dpiAware" L"true/pm" L"dpiAwareness" L"PerMonitorV2, PerMonitor"',
-            "wine's loader reads the manifest's dpiAware and dpiAwareness as the program starts",
-            f"wine's loader read {read or 'no DPI setting'} from the program's manifest"
-            " (its actctx trace)",
-        )
-    if checks.failures != failed:
-        note("\n".join([line for line in log.splitlines() if ":trace:" not in line][-20:]))
+
+
+def check_manifest_read(checks, log):
+    """Wine's loader, as Windows' does, took the manifest from the program
+    as it started and read its DPI settings (its trace of activation
+    contexts, in `log`)."""
+    settings = re.findall(r'parse_settings_elem got (L"dpiAware[a-zA-Z]*" L"[^"]*")', log)
+    read = " ".join(sorted(set(settings)))
+    checks.check(
+        read == 'L"dpiAware" L"true/pm" L"dpiAwareness" L"PerMonitorV2, PerMonitor"',
+        "wine's loader reads the manifest's dpiAware and dpiAwareness as the program starts",
+        f"wine's loader read {read or 'no DPI setting'} from the program's manifest"
+        " (its actctx trace)",
+    )
 
 
 def program_window(wine):
