@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(TESTS, "..", "scripts", "harness"))
 from build import ctest_summary  # noqa: E402
 from package_test import deb_entries, utc_minute  # noqa: E402
 from processes import jobs, run, run_as_program, succeeds, tail, work_folder  # noqa: E402
-from report import Checks, note  # noqa: E402
+from report import Checks, Skipped, note  # noqa: E402
 
 # The package's own build dependencies, as a maintainer declares them (and
 # build-essential, which dpkg-buildpackage demands of every package): where
@@ -79,7 +79,7 @@ def write(path, text):
 
 def unmet_dependencies(control):
     """What dpkg-checkbuilddeps says is missing, or None."""
-    checked = subprocess.run(
+    checked = run(
         ["dpkg-checkbuilddeps", control],
         check=False,
         text=True,
@@ -149,52 +149,48 @@ def build_command(work):
     return command
 
 
-def main(arguments):
-    source = os.path.abspath(arguments[0])
-    work = os.path.abspath(arguments[1])
+def skip_unless_buildable(work):
+    """Skipped where dpkg-buildpackage would stop at once: no debhelper, or
+    a build dependency not installed."""
     for tool in ("dpkg-buildpackage", "dh"):
         if not shutil.which(tool):
-            note(f"skipped: {tool} is not installed (Debian packages dpkg-dev and debhelper)")
-            return 77
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+            raise Skipped(f"{tool} is not installed (Debian packages dpkg-dev and debhelper)")
     control = os.path.join(work, "control")
     write(control, CONTROL)
     unmet = unmet_dependencies(control)
     if unmet is not None:
-        note(
-            "skipped: not every build dependency of the Debian-style build is installed"
+        raise Skipped(
+            "not every build dependency of the Debian-style build is installed"
             f" (dpkg-checkbuilddeps: {unmet})"
         )
-        return 77
-    log = os.path.join(work, "build.log")
-    # As root the build runs as nobody, who may not reach the work folder (a
-    # build folder under /root, which is 0700): the tarball and its tree then
-    # go to a folder of their own under /tmp, removed at the end; the log stays.
-    if os.geteuid() == 0:
-        work = work_folder("debian-build", parent="/tmp")
-    tree, version = unpack_with_debian_folder(source, work)
 
-    checks = Checks("Debian-style build")
+
+def check_built(checks, work, tree, log):
+    """dpkg-buildpackage, its output into `log`; where it fails, the lines
+    that say why, and the end of the run."""
     with open(log, "wb") as log_file:
-        built = subprocess.run(
+        built = run(
             build_command(work), cwd=tree, stdout=log_file, stderr=subprocess.STDOUT, check=False
         )
-    if built.returncode != 0:
-        with open(log, encoding="utf-8", errors="replace") as log_file:
-            failures = [
-                line.rstrip("\n")
-                for line in log_file
-                if re.search(r"^ *[0-9]+ - |tests failed|Error|error:", line)
-            ]
-        note("\n".join(failures[-20:]))
-        note(tail(log, 40))
-        checks.failed(
-            f"dpkg-buildpackage of {os.path.basename(tree)}: see above, and all of it in {log}"
-        )
-        checks.finish()
-    checks.passed(f"dpkg-buildpackage, non-root, no network, no HOME: {ctest_summary(log)}")
+    if built.returncode == 0:
+        checks.passed(f"dpkg-buildpackage, non-root, no network, no HOME: {ctest_summary(log)}")
+        return
+    with open(log, encoding="utf-8", errors="replace") as log_file:
+        failures = [
+            line.rstrip("\n")
+            for line in log_file
+            if re.search(r"^ *[0-9]+ - |tests failed|Error|error:", line)
+        ]
+    note("\n".join(failures[-20:]))
+    note(tail(log, 40))
+    checks.failed(
+        f"dpkg-buildpackage of {os.path.basename(tree)}: see above, and all of it in {log}"
+    )
+    checks.finish()
 
+
+def check_package_dated(checks, work, version):
+    """Every entry of the package carries debian/changelog's time."""
     (package,) = glob.glob(os.path.join(work, f"corvellasyne_{version}_*.deb"))
     stamp = utc_minute(email.utils.parsedate_to_datetime(PACKAGERS_DATE).timestamp())
     odd = [line for _, _, minute, _, line in deb_entries(package) if minute != stamp]
@@ -203,6 +199,24 @@ def main(arguments):
         f"every entry of {os.path.basename(package)} is dated {stamp}, debian/changelog's",
         f"entries of {os.path.basename(package)} not dated {stamp}, debian/changelog's: {odd[:3]}",
     )
+
+
+def main(arguments):
+    source = os.path.abspath(arguments[0])
+    work = os.path.abspath(arguments[1])
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    skip_unless_buildable(work)
+    log = os.path.join(work, "build.log")
+    # As root the build runs as nobody, who may not reach the work folder (a
+    # build folder under /root, which is 0700): the tarball and its tree then
+    # go to a folder of their own under /tmp, removed at the end; the log stays.
+    if os.geteuid() == 0:
+        work = work_folder("debian-build", parent="/tmp")
+    tree, version = unpack_with_debian_folder(source, work)
+    checks = Checks("Debian-style build")
+    check_built(checks, work, tree, log)
+    check_package_dated(checks, work, version)
     checks.finish()
 
 

@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.join(TESTS, "..", "scripts", "harness"))
 # pylint: disable=wrong-import-position # the harness's modules, found through the path above
 from apt import missing_packages  # noqa: E402
 from build import ctest_summary  # noqa: E402
-from processes import jobs, run_as_program, tail  # noqa: E402
+from processes import jobs, run, run_as_program, tail  # noqa: E402
 from report import Checks, note  # noqa: E402
 
 NAMES = ["install-as-root", "install-as-user", "uninstall", "autopkgtest"]
@@ -87,9 +87,7 @@ class Reader:
 def run_logged(command, log, **options):
     """Whether `command` succeeds, its output into the file `log`."""
     with open(log, "wb") as log_file:
-        ran = subprocess.run(
-            command, stdout=log_file, stderr=subprocess.STDOUT, check=False, **options
-        )
+        ran = run(command, stdout=log_file, stderr=subprocess.STDOUT, check=False, **options)
     return ran.returncode == 0
 
 
@@ -177,9 +175,12 @@ def main(arguments):
     if checks.failures:
         checks.finish()
     check_install_and_uninstall(checks, Reader(work, build, commands), build, work)
+    check_autopkgtest_example(checks, commands["autopkgtest"], source, build, work)
+    checks.finish()
 
-    # The autopkgtest example: its Depends installed, its command run.
-    example = commands["autopkgtest"]
+
+def check_autopkgtest_example(checks, example, source, build, work):
+    """The autopkgtest example: its Depends installed, its command run."""
     depends = [
         package
         for line in example
@@ -190,23 +191,19 @@ def main(arguments):
     not_installed = missing_packages(depends)
     if not not_installed:
         checks.passed(f"the autopkgtest example's Depends are installed: {' '.join(depends)}")
-    else:
-        # Its command would fail for want of them: the test ends as skipped
-        # (status 77) once the rest has passed, and fails where every test
-        # must run (CORVELLASYNE_REQUIRE_ALL_TESTS).
-        note(
-            "skipped: the autopkgtest example's command, whose Depends are not all installed:"
-            f" {' '.join(not_installed)}"
-        )
     # CMake's default generator writes Makefiles: make must be among them.
     if "make" not in depends:
         checks.failed(
             "the autopkgtest example's Depends lack make, which CMake's default generator runs"
         )
     if not_installed:
-        if not checks.failures:
-            return 77
-        checks.finish()
+        # Its command would fail for want of them: the test ends as skipped
+        # once the rest has passed, and fails where every test must run
+        # (CORVELLASYNE_REQUIRE_ALL_TESTS).
+        checks.finish(
+            skipped="not run: the autopkgtest example's command, whose Depends are not all"
+            f" installed: {' '.join(not_installed)}"
+        )
     temporary = os.path.join(work, "autopkgtest")
     os.mkdir(temporary)
     log = os.path.join(work, "autopkgtest.log")
@@ -218,7 +215,6 @@ def main(arguments):
     else:
         note(tail(log, 40))
         checks.failed(f"the autopkgtest example's command (all of its output: {log})")
-    checks.finish()
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ TESTS = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(TESTS, "..", "scripts", "harness"))
 # pylint: disable=wrong-import-position # the harness's modules, found through the path above
 from processes import run, run_as_program  # noqa: E402
-from report import Checks, note  # noqa: E402
+from report import Checks, Skipped, note  # noqa: E402
 
 LICENCE_TEST = os.path.join(TESTS, "licence_test.py")
 # What the output must never name: the packager's, the builds' and git's
@@ -86,6 +86,13 @@ def tarball_with_unlined(tree):
     write(tree, {**TREE, **BUILDS, **UNLINED})
 
 
+def worktree_without_its_repository(tree):
+    """A git worktree's files where its repository cannot be reached (a
+    copy of them, or git not installed): its .git is a file naming the
+    repository, which is git's, not the project's."""
+    write(tree, {**TREE, **BUILDS, ".git": "gitdir: /nowhere/.git/worktrees/corvellasyne\n"})
+
+
 def tarball_in_repository(tree):
     """Unpacked inside a repository of its own, whose .gitignore hides it."""
     write(tree, {".gitignore": "unpacked/\n"})
@@ -100,13 +107,13 @@ CASES = [
     (tarball, ".", 0, "all 2 files"),
     (tarball_with_unlined, ".", 1, "src/unlined.cpp"),
     (tarball_in_repository, "unpacked", 1, "src/unlined.cpp"),
+    (worktree_without_its_repository, ".", 0, "all 2 files"),
 ]
 
 
 def main(arguments):
     if not shutil.which("git"):
-        note("SKIPPED: git is not installed (Debian package git)")
-        return 77
+        raise Skipped("git is not installed (Debian package git)")
     work = arguments[0]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -116,7 +123,7 @@ def main(arguments):
         name = make.__name__
         tree = os.path.join(work, name)
         make(tree)
-        ran = subprocess.run(
+        ran = run(
             [sys.executable, LICENCE_TEST, os.path.join(tree, folder)],
             check=False,
             stdout=subprocess.PIPE,

@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.join(TESTS, "..", "scripts", "harness"))
 # pylint: disable=wrong-import-position # the harness's modules, found through the path above
 from processes import logged, output, run, run_as_program, succeeds  # noqa: E402
 from release import source_date_epoch  # noqa: E402
-from report import Checks, Failure, note  # noqa: E402
+from report import Checks, Failure, Skipped, note  # noqa: E402
 
 SOURCE = os.path.dirname(TESTS)
 METAINFO = "usr/share/metainfo/org.corvellasyne.corvellasyne.metainfo.xml"
@@ -59,7 +59,7 @@ def utc_minute(epoch):
 
 def said_by(command):
     """The status and everything `command` printed."""
-    ran = subprocess.run(command, check=False, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    ran = run(command, check=False, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     return ran.returncode, ran.stdout.decode(errors="replace")
 
 
@@ -320,20 +320,9 @@ def hardening_options(checks, build, out, program, options):
     return options
 
 
-def main(arguments):
-    build, out, *hardening = arguments
-    checks = PackageChecks()
-    # CPack needs these to work out the package's dependencies: without them
-    # there is no package.
-    for tool, package in [("dpkg-shlibdeps", "dpkg-dev"), ("file", "file")]:
-        checks.installed(tool, package)
-    if checks.missing:
-        return 77
-    package = build_package(build, out)
-    note(f"package: {package}")
-    version = output(["dpkg-deb", "-f", package, "Version"])
-    contents = check_fields_and_files(checks, package)
-    check_modes_and_times(checks, package)
+def check_icons(checks, contents, root):
+    """Each icon size in the package, each a PNG of the size its folder
+    names: a theme scales none."""
     sizes = icon_sizes(checks)
     for size in sizes:
         checks.look_for(
@@ -341,12 +330,6 @@ def main(arguments):
             rf" \./usr/share/icons/hicolor/{size}x{size}/apps/corvellasyne\.png$",
             contents,
         )
-    if checks.installed("lintian", "lintian"):
-        check_lintian(checks, package)
-
-    root = os.path.join(out, "root")
-    run(["dpkg-deb", "-x", package, root])
-    # Each icon is a picture of the size its folder names: a theme scales none.
     for size in sizes:
         icon = os.path.join(root, f"usr/share/icons/hicolor/{size}x{size}/apps/corvellasyne.png")
         checks.look_for(
@@ -354,6 +337,9 @@ def main(arguments):
             f"PNG image data, {size} x {size},",
             output(["file", "-b", icon]),
         )
+
+
+def check_desktop_entry_and_metadata(checks, root):
     entry = os.path.join(root, "usr/share/applications/corvellasyne.desktop")
     if checks.installed("desktop-file-validate", "desktop-file-utils"):
         checks.silent("desktop-file-validate", ["desktop-file-validate", entry])
@@ -366,6 +352,9 @@ def main(arguments):
     check_appstream(checks, read(os.path.join(root, METAINFO)))
     if checks.installed("appstreamcli", "appstream"):
         check_appstreamcli(checks, os.path.join(root, METAINFO))
+
+
+def check_manual(checks, root, out, version):
     manual = os.path.join(out, "corvellasyne.6")
     with gzip.open(os.path.join(root, "usr/share/man/man6/corvellasyne.6.gz")) as packed:
         with open(manual, "wb") as unpacked:
@@ -376,6 +365,9 @@ def main(arguments):
         checks.silent("mandoc -Tlint", ["mandoc", "-Tlint", manual])
     check_history(checks, root, manual, version)
 
+
+def check_program(checks, build, out, root, hardening):
+    """The packaged program: no .comment, and hardened as its build type is."""
     program = os.path.join(root, "usr/bin/corvellasyne")
     checks.check(
         " .comment " not in output(["readelf", "-S", program]),
@@ -391,14 +383,31 @@ def main(arguments):
             f"hardening-check {' '.join(options)}",
             f"hardening-check {' '.join(options)}",
         )
-    if checks.failures or not checks.missing:
-        checks.finish()
-        return 0
-    note(
-        f"skipped: every check passed but those of {' '.join(checks.missing)}, which are not"
-        " installed"
-    )
-    return 77
+
+
+def main(arguments):
+    build, out, *hardening = arguments
+    checks = PackageChecks()
+    # CPack needs these to work out the package's dependencies: without them
+    # there is no package.
+    for tool, package in [("dpkg-shlibdeps", "dpkg-dev"), ("file", "file")]:
+        checks.installed(tool, package)
+    if checks.missing:
+        raise Skipped(f"CPack cannot make the package without {' '.join(checks.missing)}")
+    package = build_package(build, out)
+    note(f"package: {package}")
+    version = output(["dpkg-deb", "-f", package, "Version"])
+    contents = check_fields_and_files(checks, package)
+    check_modes_and_times(checks, package)
+    if checks.installed("lintian", "lintian"):
+        check_lintian(checks, package)
+    root = os.path.join(out, "root")
+    run(["dpkg-deb", "-x", package, root])
+    check_icons(checks, contents, root)
+    check_desktop_entry_and_metadata(checks, root)
+    check_manual(checks, root, out, version)
+    check_program(checks, build, out, root, hardening)
+    checks.finish(skipped=checks.missing and f"not installed: {' '.join(checks.missing)}")
 
 
 if __name__ == "__main__":

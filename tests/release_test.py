@@ -63,7 +63,8 @@ def make_twice(source, work, checks):
     return tarball
 
 
-def check_entries(source, tarball, checks):
+def check_name_and_header(source, tarball, checks):
+    """Named after project()'s version; gzip's header without name or time."""
     name = os.path.basename(tarball).removesuffix(".tar.gz")
     version = name.removeprefix("corvellasyne-")
     with open(os.path.join(source, "CMakeLists.txt"), encoding="utf-8") as cmake_lists:
@@ -85,6 +86,11 @@ def check_entries(source, tarball, checks):
         f"gzip header flags and time: {header}",
     )
 
+
+def check_entries(source, tarball, checks):
+    """Every entry under NAME/, owned by 0/0 and dated as the packages are,
+    sorted; the project's files and no others."""
+    name = os.path.basename(tarball).removesuffix(".tar.gz")
     stamp = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(source_date_epoch(source)))
     # Owners as numbers alone (listed as 0/0): no build machine's user names.
     listing = output(
@@ -127,19 +133,30 @@ def check_entries(source, tarball, checks):
     note("\n".join(list(difference)[:20]))
 
 
-def check_unpacked(work, tarball, checks):
-    """Unpacked where git finds no repository, as a distribution unpacks it."""
+def unpack_where_git_finds_no_repository(work, tarball, checks):
+    """Unpacked where git finds no repository, as a distribution unpacks it;
+    the tree."""
     os.environ["GIT_CEILING_DIRECTORIES"] = work
     run(["tar", "--extract", "--gzip", "--file", tarball, "--directory", work])
     tree = os.path.join(work, os.path.basename(tarball).removesuffix(".tar.gz"))
+    # Where git cannot be run (a builder's system without it), it finds none.
     if succeeds(["git", "-C", tree, "rev-parse", "--git-dir"]):
         checks.failed("git finds a repository around the unpacked tarball")
+    return tree
+
+
+def check_licence_lines(tree, checks):
     licence_test = [sys.executable, os.path.join(tree, "tests", "licence_test.py"), tree]
     checks.check(
         run(licence_test, check=False).returncode == 0,
         "every file of the unpacked tarball has its licence line",
         "the unpacked tarball's licence lines",
     )
+
+
+def check_packages_time(work, tree, checks):
+    """The time the unpacked tree's packages take: its changelog's, or a
+    builder's SOURCE_DATE_EPOCH."""
     with open(os.path.join(tree, "packaging", "changelog"), encoding="utf-8") as changelog:
         changelog_date = next(
             re.sub(r"^ -- .*>  ", "", line).rstrip("\n")
@@ -169,7 +186,6 @@ def check_unpacked(work, tarball, checks):
             f"with SOURCE_DATE_EPOCH set, its packages take that time, {wanted}",
             f"its packages' time is {actual}, SOURCE_DATE_EPOCH is {wanted}",
         )
-    return tree
 
 
 def path_without_git():
@@ -192,32 +208,36 @@ def path_without_git():
     return folder
 
 
-def check_built_without_git(work, tree, cmake_options, ctest_options, checks):
-    build = os.path.join(work, "build")
-    log = os.path.join(work, "test.log")
-    environment = {**os.environ, "PATH": path_without_git()}
-    # scripts/test.sh, as a user runs it, where it has all it installs; else
-    # (a distribution's builder, which installs nothing while it builds)
-    # CMake and CTest as a packager runs them.
+def build_and_test(tree, build, cmake_options, ctest_options, environment):
+    """How the unpacked tree is built and tested, and the commands: by
+    scripts/test.sh, as a user runs it, where it has all it installs; else
+    (a distribution's builder, which installs nothing while it builds) by
+    CMake and CTest as a packager runs them."""
     lacking = missing_packages(TEST_PACKAGES + DESKTOP_PACKAGES)
-    if not lacking:
-        how = f"bash scripts/test.sh {shlex.join(cmake_options)} -- {shlex.join(ctest_options)}"
-        # Whatever network this test has, it already has: the tarball's
-        # tests need no namespace of their own (which a user that is not
-        # root, such as a package's builder, could not make).
-        environment.pop("NO_NETWORK", None)
-        environment["BUILD_DIR"] = build
-        test_sh = ["bash", os.path.join(tree, "scripts", "test.sh")]
-        commands = [[*test_sh, *cmake_options, "--", *ctest_options]]
-    else:
+    if lacking:
         how = (
             f"cmake and ctest {shlex.join(ctest_options)} (scripts/test.sh would install"
             f" {' '.join(lacking)})"
         )
-        commands = build_and_test_commands(tree, build, cmake_options, ctest_options)
+        return how, build_and_test_commands(tree, build, cmake_options, ctest_options)
+    how = f"bash scripts/test.sh {shlex.join(cmake_options)} -- {shlex.join(ctest_options)}"
+    # Whatever network this test has, it already has: the tarball's tests
+    # need no namespace of their own (which a user that is not root, such
+    # as a package's builder, could not make).
+    environment.pop("NO_NETWORK", None)
+    environment["BUILD_DIR"] = build
+    test_sh = ["bash", os.path.join(tree, "scripts", "test.sh")]
+    return how, [[*test_sh, *cmake_options, "--", *ctest_options]]
+
+
+def check_built_without_git(work, tree, cmake_options, ctest_options, checks):
+    build = os.path.join(work, "build")
+    log = os.path.join(work, "test.log")
+    environment = {**os.environ, "PATH": path_without_git()}
+    how, commands = build_and_test(tree, build, cmake_options, ctest_options, environment)
     with open(log, "wb") as log_file:
         passed = all(
-            subprocess.run(
+            run(
                 command, env=environment, stdout=log_file, stderr=subprocess.STDOUT, check=False
             ).returncode
             == 0
@@ -238,8 +258,11 @@ def main(arguments):
     os.makedirs(work)
     checks = Checks("release tarball")
     tarball = make_twice(source, work, checks)
+    check_name_and_header(source, tarball, checks)
     check_entries(source, tarball, checks)
-    tree = check_unpacked(work, tarball, checks)
+    tree = unpack_where_git_finds_no_repository(work, tarball, checks)
+    check_licence_lines(tree, checks)
+    check_packages_time(work, tree, checks)
     check_built_without_git(work, tree, cmake_options, ctest_options, checks)
     checks.finish()
 

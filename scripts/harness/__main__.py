@@ -1,15 +1,15 @@
 # SPDX-License-Identifier: MIT
-"""Corvellasyne's tooling, one program with a subcommand for each job:
+"""Corvellasyne's tooling, one program with a subcommand for each job;
+`python3 scripts/harness SUBCOMMAND --help` says one's options.
 
     python3 scripts/harness SUBCOMMAND [OPTION...]
-    python3 scripts/harness --help              lists them
-    python3 scripts/harness SUBCOMMAND --help   says one's options
 
 Each module of this folder holds one subject; one that has subcommands adds
 them in add_subcommands(subcommands) (subcommands.py). A failure
-(report.Failure) ends the run with one line "FAIL: <what>" and status 1;
-every clean-up on processes.exit_stack() runs first, however the run ends, a
-signal (INT, TERM, HUP) included."""
+(report.Failure) ends the run with one line "FAIL: <what>" and status 1, a
+check that cannot run here (report.Skipped) with "SKIPPED: <why>" and status
+77; every clean-up on processes.exit_stack() runs first, however the run
+ends, a signal (INT, TERM, HUP) included."""
 
 import importlib
 import pathlib

@@ -140,7 +140,7 @@ def update_apt_once(**options):
 
 
 def installed(package):
-    status = subprocess.run(
+    status = run(
         ["dpkg-query", "-W", "-f=${Status}\n", package], check=False, capture_output=True, text=True
     ).stdout
     return "install ok installed" in status
@@ -176,21 +176,8 @@ def need_packages(reason, packages):
     log_fd, log = tempfile.mkstemp(prefix="corvellasyne-install.")
     with os.fdopen(log_fd, "wb") as log_file:
         began = time.monotonic()
-        try:
-            update_apt_once(stdout=log_file, stderr=subprocess.STDOUT)
-        except Failure as failure:
-            note(tail(log, 20))
-            raise Failure(
-                f"apt-get update, to install {' '.join(missing)} {reason} (all of its"
-                f" output: {log}): fix what apt says above, or install them by"
-                " hand"
-            ) from failure
-        named = []
-        for package in missing:
-            name = newest_package(package) if "*" in package else package
-            if name is None:
-                raise Failure(f"No package in apt's lists is named {package}")
-            named.append(name)
+        update_lists_to_install(missing, reason, log_file, log)
+        named = [package_named(package) for package in missing]
         # One line: what, and once it is done how long it took.
         print(f"Installing {reason}: {' '.join(named)} ...", end="", flush=True)
         status = apt_get(
@@ -208,6 +195,28 @@ def need_packages(reason, packages):
         )
     os.unlink(log)
     note(f" done in {int(time.monotonic() - began)} s")
+
+
+def update_lists_to_install(missing, reason, log_file, log):
+    """apt's lists updated (once a run), its output into `log_file`."""
+    try:
+        update_apt_once(stdout=log_file, stderr=subprocess.STDOUT)
+    except Failure as failure:
+        log_file.flush()
+        note(tail(log, 20))
+        raise Failure(
+            f"apt-get update, to install {' '.join(missing)} {reason} (all of its"
+            f" output: {log}): fix what apt says above, or install them by hand"
+        ) from failure
+
+
+def package_named(package):
+    """The package apt installs for `package`: itself, or for a glob the
+    newest in apt's lists that matches it."""
+    name = newest_package(package) if "*" in package else package
+    if name is None:
+        raise Failure(f"No package in apt's lists is named {package}")
+    return name
 
 
 def source_of(binary):
@@ -257,7 +266,7 @@ def fetch_debian_source(binary, folder):
     run(["rm", "-rf", folder, download])
     os.makedirs(download)
     # apt's notes (a download as root not sandboxed) shown only if it fails.
-    fetched = subprocess.run(
+    fetched = run(
         ["apt-get", "source", "-qq", "--download-only", f"{source}={version}"],
         cwd=download,
         check=False,

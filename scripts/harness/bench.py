@@ -19,6 +19,7 @@ import subprocess
 from apt import TEST_PACKAGES, need_packages
 from processes import jobs, output, run
 from report import Failure, note
+from subcommands import add_build_dir
 from top import TOP
 
 # A distribution's build type must be as fast: checked, not only printed.
@@ -49,16 +50,20 @@ def frame_median(build):
     for row in csv.reader(table.splitlines()):
         if row and row[0] == "BM_Frame_median":
             return row[2]
-    raise Failure(f"{build}/bench/corvellasyne_bench printed no median of BM_Frame:\n{table}")
+    note(table)
+    raise Failure(f"{build}/bench/corvellasyne_bench printed no median of BM_Frame (above)")
 
 
 def bench(options):
-    """The benchmarks, and the program's pace against a plain one's."""
+    """The benchmarks of a Release build, then the program's pace in Xvfb
+    against a plain SDL program's, then the whole picture of a build
+    configured as Debian's dh configures one (in FOLDER-packaged) against
+    the Release build's, which it must be as fast as."""
     runs = str(options.runs)
     os.chdir(TOP)
     need_packages("to build and measure Corvellasyne", TEST_PACKAGES)
     parallel = str(jobs())
-    build = os.environ.get("BUILD_DIR") or "build-bench"
+    build = options.build_dir
     run(
         ["cmake", "-S", ".", "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=ON"],
         quiet=True,
@@ -136,3 +141,4 @@ def add_subcommands(subcommands):
     command.add_argument(
         "runs", nargs="?", type=int, default=5, metavar="RUNS", help="runs of each program (5)"
     )
+    add_build_dir(command, "build-bench")

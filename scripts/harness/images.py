@@ -9,6 +9,7 @@ import os
 
 from apt import TEST_PACKAGES, need_packages
 from processes import jobs, run, work_folder
+from subcommands import add_build_dir
 from top import TOP
 
 # The main cardioid and the large bulb left of it, without the thin
@@ -21,13 +22,13 @@ ICON_SIZES = [16, 32, 48, 64, 128, 256]
 STRIP_PASSES = [1, 4, 16, 64]
 
 
-def pictures(_options):
+def pictures(options):
     """docs/finished.png (the finished window), docs/refinement.gif (the
     passes as they come) and docs/refinement-strip.png (after 1, 4, 16 and
     64 passes), from the real program in Xvfb."""
     os.chdir(TOP)
     need_packages("to build Corvellasyne and record its pictures", TEST_PACKAGES + ["imagemagick"])
-    build = os.environ.get("BUILD_DIR") or "build"
+    build = options.build_dir
     run(["cmake", "-S", ".", "-B", build, "-DBUILD_TESTING=ON"])
     run(
         [
@@ -107,7 +108,8 @@ def icon(_options):
 
 
 def add_subcommands(subcommands):
-    subcommands.add(
+    command = subcommands.add(
         "pictures", pictures, "records the README's pictures in docs/ from the program in Xvfb"
     )
+    add_build_dir(command, "build")
     subcommands.add("icon", icon, "makes the icons in packaging/ from docs/finished.png")

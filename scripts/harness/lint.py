@@ -12,6 +12,7 @@ from apt import TEST_PACKAGES, need_packages
 from processes import logged_in_parallel, run
 from project_files import project_files
 from report import Failure, note
+from subcommands import add_build_dir
 from top import TOP
 
 AGAIN = "then run python3 scripts/harness lint again"
@@ -151,24 +152,27 @@ def cppcheck():
         raise Failure(f"cppcheck's findings above: fix them, {AGAIN}")
 
 
-def lint(_options):
-    """python3 scripts/harness lint   (BUILD_DIR: the build folder, default build-lint)"""
+def lint(options):
+    """Every shell file of the project under ShellCheck, the Python under
+    black and flake8, the C++ under clang-format, clang-tidy and cppcheck;
+    the run ends at the first that finds something, naming its findings.
+    clang-tidy reads the compile commands of a configured build."""
     os.chdir(TOP)
     need_packages(
         "to check the code",
         TEST_PACKAGES + ["shellcheck", "black", "flake8", "clang-format", "clang-tidy", "cppcheck"],
     )
     cpp, sources, shell, python_files = files_by_kind()
-    build = os.environ.get("BUILD_DIR") or "build-lint"
     shellcheck(shell)
     python(python_files)
     clang_format(sources)
-    clang_tidy(cpp, build)
+    clang_tidy(cpp, options.build_dir)
     cppcheck()
     note("all clean")
 
 
 def add_subcommands(subcommands):
-    subcommands.add(
+    command = subcommands.add(
         "lint", lint, "ShellCheck, black and flake8, clang-format, clang-tidy and cppcheck"
     )
+    add_build_dir(command, "build-lint")

@@ -13,8 +13,8 @@ import time
 
 from apt import need_packages
 from processes import output, run, work_folder
+from release import source_date_epoch
 from report import Failure, note
-from top import TOP
 
 
 def same_bytes(checks, what, first, second):
@@ -41,10 +41,17 @@ def check_zip(checks, zip_path, files):
     """Checks that the zip holds `files` and no others, folders 0755 and
     files 0644 or 0755, all dated as the packages are; False if there is no
     zip at all."""
-    name = os.path.basename(zip_path)
     if not os.path.isfile(zip_path):
         checks.failed(f"cpack made no {zip_path}")
         return False
+    check_zip_contents(checks, zip_path, files)
+    check_zip_modes(checks, zip_path)
+    check_zip_dates(checks, zip_path)
+    return True
+
+
+def check_zip_contents(checks, zip_path, files):
+    name = os.path.basename(zip_path)
     expected = sorted(files)
     contents = sorted(
         entry
@@ -57,7 +64,11 @@ def check_zip(checks, zip_path, files):
         f"{name} holds {' '.join(contents)} ({size} KB)",
         f"{name} holds {' '.join(contents)}, expected {' '.join(expected)}",
     )
-    # Folders 0755, files 0644 or 0755, whatever the umask of the build.
+
+
+def check_zip_modes(checks, zip_path):
+    """Folders 0755, files 0644 or 0755, whatever the umask of the build."""
+    name = os.path.basename(zip_path)
     modes = ("drwxr-xr-x", "-rw-r--r--", "-rwxr-xr-x")
     odd = [
         line
@@ -69,11 +80,13 @@ def check_zip(checks, zip_path, files):
         f"{name}: folders 0755, files 0644 or 0755",
         f"{name} has entries of other modes: {' '.join(odd)}",
     )
-    # Every entry dated as the packages are (SOURCE_DATE_EPOCH when it is
-    # set): unpacked, each file takes the time the zip gives it in UTC.
-    epoch = int(
-        output(["cmake", f"-DSOURCE_DIR={TOP}", "-P", f"{TOP}/packaging/source_date.cmake"])
-    )
+
+
+def check_zip_dates(checks, zip_path):
+    """Every entry dated as the packages are (SOURCE_DATE_EPOCH when it is
+    set): unpacked, each file takes the time the zip gives it in UTC."""
+    name = os.path.basename(zip_path)
+    epoch = source_date_epoch()
     unpacked = work_folder("zip")
     run(["cmake", "-E", "tar", "xf", os.path.abspath(zip_path)], cwd=unpacked)
     odd = [
@@ -90,4 +103,3 @@ def check_zip(checks, zip_path, files):
         f"{name}: every file dated {date} UTC",
         f"{name} has files not dated {date} UTC: {' '.join(odd)}",
     )
-    return True

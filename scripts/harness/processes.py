@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: MIT
 """Running commands, and what is undone when a subcommand ends however it
 ends: every clean-up goes on the subcommand's ExitStack (`exit_stack()`),
-the latest first, also when a check fails or a signal ends the run.
+the latest first, also when a check fails or a signal ends the run. Every
+command starts here: one that cannot be started at all (not installed, not
+runnable by this user) is a Failure naming it, CannotStart, not a
+traceback.
 
     run(["cmake", "--build", build])           # Failure naming it if it fails
     text = output(["dpkg-query", "-W", ...])
@@ -20,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from report import Failure, note
+from report import SKIP_STATUS, Failure, Skipped, note
 
 _stack = contextlib.ExitStack()
 
@@ -44,18 +47,22 @@ def run_as_program(function, arguments):
     """Runs `function(arguments)` as the whole of a program, a check script
     that CTest runs: every clean-up on exit_stack() when it ends, however it
     ends, a signal (INT, TERM, HUP) included; a Failure as one line "FAIL:
-    <what>" and status 1. Exits with what `function` returns (None: 0; 77:
-    skipped, as CTest is told)."""
+    <what>" and status 1, a Skipped as "SKIPPED: <why>" and status 77 (a
+    skip, as CTest is told). `function` returns nothing."""
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         if signal.getsignal(number) != signal.SIG_IGN:
             signal.signal(number, _exit_on_signal)
+    status = 0
     with _stack:
         try:
-            status = function(arguments)
+            function(arguments)
         except Failure as failure:
             print(f"FAIL: {failure}", flush=True)
             status = 1
-    sys.exit(status or 0)
+        except Skipped as skipped:
+            print(f"SKIPPED: {skipped}", flush=True)
+            status = SKIP_STATUS
+    sys.exit(status)
 
 
 def jobs():
@@ -69,12 +76,32 @@ def describe(command):
     return shlex.join(str(word) for word in command)
 
 
+class CannotStart(Failure):
+    """A command that could not be started at all: not installed, or not
+    one this user may run (a folder on PATH it cannot search, a file it
+    cannot execute)."""
+
+
+@contextlib.contextmanager
+def _starting(command):
+    # Every command of the harness starts here: where it cannot, one line
+    # names it and why, instead of a traceback from deep in subprocess.
+    try:
+        yield
+    except OSError as error:
+        raise CannotStart(
+            f"cannot start {describe(command)}: {error.strerror} ({error.filename})"
+        ) from error
+
+
 def run(command, *, check=True, quiet=False, **options):
-    """Runs `command` to its end; Failure if it fails and `check`. With
+    """Runs `command` to its end; Failure if it fails and `check`, and
+    CannotStart (a Failure) if it cannot be started, whatever `check`. With
     `quiet`, its standard output is dropped (errors still show)."""
     if quiet:
         options.setdefault("stdout", subprocess.DEVNULL)
-    completed = subprocess.run([str(word) for word in command], check=False, **options)
+    with _starting(command):
+        completed = subprocess.run([str(word) for word in command], check=False, **options)
     if check and completed.returncode != 0:
         raise Failure(f"{describe(command)} ended with status {completed.returncode}")
     return completed
@@ -89,10 +116,14 @@ def output(command, *, check=True, **options):
 
 
 def succeeds(command, **options):
-    """Whether `command` succeeds; its output dropped."""
+    """Whether `command` succeeds; its output dropped. One that cannot be
+    started (git where none is installed) does not."""
     options.setdefault("stdout", subprocess.DEVNULL)
     options.setdefault("stderr", subprocess.DEVNULL)
-    return run(command, check=False, **options).returncode == 0
+    try:
+        return run(command, check=False, **options).returncode == 0
+    except CannotStart:
+        return False
 
 
 def end_process(process, grace=10):
@@ -126,9 +157,10 @@ def start(command, *, log=None, group=False, **options):
         options.setdefault("stdout", log_file)
         options.setdefault("stderr", subprocess.STDOUT)
     options.setdefault("stdin", subprocess.DEVNULL)
-    process = subprocess.Popen(  # pylint: disable=consider-using-with
-        [str(word) for word in command], start_new_session=group, **options
-    )
+    with _starting(command):
+        process = subprocess.Popen(  # pylint: disable=consider-using-with
+            [str(word) for word in command], start_new_session=group, **options
+        )
     _stack.callback(end_process, process)
     return process
 
@@ -172,7 +204,9 @@ def logged(what, log, command, **options):
     "WHAT: N s, <the log's last line>". Where it fails: the log's last 40
     lines, and Failure naming WHAT and the log."""
     began = time.monotonic()
-    with open(log, "wb") as log_file:
+    # The command writes to a copy of the log's descriptor: this one is
+    # closed once it has started.
+    with open(log, "wb") as log_file, _starting(command):
         process = subprocess.Popen(  # pylint: disable=consider-using-with
             [str(word) for word in command],
             stdout=log_file,
@@ -180,15 +214,15 @@ def logged(what, log, command, **options):
             stdin=subprocess.DEVNULL,
             **options,
         )
-        try:
-            while True:
-                try:
-                    status = process.wait(30)
-                    break
-                except subprocess.TimeoutExpired:
-                    _progress(what, began, log)
-        finally:
-            end_process(process)
+    try:
+        while True:
+            try:
+                status = process.wait(30)
+                break
+            except subprocess.TimeoutExpired:
+                _progress(what, began, log)
+    finally:
+        end_process(process)
     if status != 0:
         note(tail(log, 40))
         raise Failure(
@@ -211,8 +245,8 @@ def logged_in_parallel(what, log, commands, **options):
     _stack.callback(pool.shutdown, cancel_futures=True)
     running = {
         pool.submit(
-            subprocess.run,
-            [str(word) for word in command],
+            run,
+            command,
             check=False,
             stdout=subprocess.PIPE,
             stdin=subprocess.DEVNULL,

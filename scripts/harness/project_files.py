@@ -6,14 +6,16 @@ are the files git tracks; in an unpacked release tarball, which has no
 repository, every file but those of the build folders (build*/, as
 .gitignore has it, and obj-*/, where Debian's dh builds) and of the
 __pycache__/ folders, the byte-code Python leaves beside the harness's
-modules once they have run in the tree. Either way not the folders a
+modules once they have run in the tree, and of git's own (.git, a folder
+or, in a worktree, a file). Either way not the folders a
 distribution adds to package the program: debian/, rpm/ and the .pc/ that
 quilt keeps of the patches it applied are the packager's, under the
 packager's terms."""
 
 import os
 import shutil
-import subprocess
+
+from processes import run
 
 PACKAGERS_FOLDERS = ("debian/", "rpm/", ".pc/")
 
@@ -24,7 +26,7 @@ def is_git_checkout(folder):
     repository) is not."""
     if not shutil.which("git"):
         return False
-    top = subprocess.run(
+    top = run(
         ["git", "-C", folder, "rev-parse", "--show-toplevel"],
         check=False,
         capture_output=True,
@@ -37,7 +39,7 @@ def project_files(folder):
     """The paths relative to `folder`, sorted bytewise."""
     if is_git_checkout(folder):
         listed = (
-            subprocess.run(["git", "-C", folder, "ls-files", "-z"], check=True, capture_output=True)
+            run(["git", "-C", folder, "ls-files", "-z"], check=True, capture_output=True)
             .stdout.decode()
             .split("\0")
         )
@@ -51,7 +53,13 @@ def project_files(folder):
             folders[:] = [
                 name for name in folders if name not in links and not _build_folder(relative, name)
             ]
-            files += [os.path.normpath(os.path.join(relative, name)) for name in names + links]
+            # A git worktree's or submodule's .git is a file naming the
+            # repository: git's, as its folder is.
+            files += [
+                os.path.normpath(os.path.join(relative, name))
+                for name in names + links
+                if name != ".git"
+            ]
     files = [name for name in files if not name.startswith(PACKAGERS_FOLDERS)]
     return sorted(files, key=os.fsencode)
 

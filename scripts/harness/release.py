@@ -19,7 +19,7 @@ import re
 import subprocess
 
 from apt import need_packages
-from processes import describe, output, run, work_folder
+from processes import describe, output, run, start, work_folder
 from project_files import is_git_checkout, project_files
 from report import Failure, note
 from top import TOP
@@ -46,7 +46,6 @@ def make_release(folder):
     # CMake works out the entries' time (packaging/source_date.cmake).
     need_packages("to make the release tarball", ["cmake"])
     name = f"corvellasyne-{project_version()}"
-    epoch = source_date_epoch()
     status = ["git", "-C", TOP, "status", "--porcelain", "--untracked-files=no"]
     if is_git_checkout(TOP) and output(status):
         note(
@@ -54,30 +53,46 @@ def make_release(folder):
             " its tag"
         )
     os.makedirs(folder, exist_ok=True)
+    tarball = os.path.join(folder, f"{name}.tar.gz")
+    pack(staged_project_files(name), name, source_date_epoch(), tarball)
+    write_sha256(tarball)
+    return tarball
+
+
+def staged_project_files(name):
+    """The project's files copied into NAME/ of a work folder; the folder."""
     staging = work_folder("release")
     os.mkdir(os.path.join(staging, name))
     files = b"".join(os.fsencode(path) + b"\0" for path in project_files(TOP))
     copy = ["xargs", "-0", "cp", "--parents", "--no-dereference"]
     run([*copy, f"--target-directory={os.path.join(staging, name)}", "--"], input=files, cwd=TOP)
-    tarball = os.path.join(folder, f"{name}.tar.gz")
+    return staging
+
+
+def pack(staging, name, epoch, tarball):
+    """NAME/ of `staging` into `tarball`, the same bytes from the same files:
+    sorted, owned by 0:0, dated `epoch`, gzip without a name or a time. The
+    tarball takes its name only once it is whole."""
     partial = f"{tarball}.partial"
     tar = ["tar", "--create", "--format=gnu", "--sort=name", "--owner=0", "--group=0"]
     tar += ["--numeric-owner", f"--mtime=@{epoch}", "--mode=u=rwX,go=rX", f"--directory={staging}"]
     tar += [name]
     with open(partial, "wb") as packed:
-        archive = subprocess.Popen(tar, stdout=subprocess.PIPE, env={**os.environ, "LC_ALL": "C"})
-        gzip = subprocess.run(["gzip", "-9n"], stdin=archive.stdout, stdout=packed, check=False)
+        archive = start(tar, stdout=subprocess.PIPE, env={**os.environ, "LC_ALL": "C"})
+        gzip = run(["gzip", "-9n"], stdin=archive.stdout, stdout=packed, check=False)
         archive.stdout.close()
         if archive.wait() != 0 or gzip.returncode != 0:
             os.unlink(partial)
             raise Failure(f"{describe(tar)} | gzip -9n > {partial} failed")
     os.replace(partial, tarball)
+
+
+def write_sha256(tarball):
+    """`tarball`.sha256, in sha256sum's own format, for sha256sum --check."""
     with open(tarball, "rb") as packed:
         digest = hashlib.sha256(packed.read()).hexdigest()
-    # sha256sum's own format, for sha256sum --check.
     with open(f"{tarball}.sha256", "w", encoding="utf-8") as sums:
-        sums.write(f"{digest}  {name}.tar.gz\n")
-    return tarball
+        sums.write(f"{digest}  {os.path.basename(tarball)}\n")
 
 
 def release(options):

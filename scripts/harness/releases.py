@@ -31,6 +31,7 @@ from apt import DESKTOP_PACKAGES, TEST_PACKAGES, as_root, need_packages
 from cache import cache_folder, fill_cache
 from processes import exit_stack, output, run, tail
 from report import Failure, note
+from subcommands import add_build_dir
 from top import TOP
 
 SOURCE_TREE = "/root/corvellasyne"
@@ -108,9 +109,7 @@ class System:
 
     def unmount_all(self):
         for path in reversed(self.mounted):
-            subprocess.run(
-                ["umount", "--recursive", "--lazy", path], check=False, stderr=subprocess.DEVNULL
-            )
+            run(["umount", "--recursive", "--lazy", path], check=False, stderr=subprocess.DEVNULL)
         self.mounted = []
 
     def make_dev(self):
@@ -157,7 +156,7 @@ class System:
             package
             for package in packages
             if "install ok installed"
-            not in subprocess.run(
+            not in run(
                 self.inside(["dpkg-query", "-W", "-f=${Status}\n", package]),
                 check=False,
                 capture_output=True,
@@ -195,7 +194,8 @@ def this_machines_archive():
 
 def lock_release(codename, release):
     """One run of a release at a time on this machine: two would fill the
-    same cache and, with the same BUILD_DIR, copy over each other's system."""
+    same cache and, with the same --build-dir, copy over each other's
+    system."""
     lock = cache_folder(f"debian-{codename}.lock")
     os.makedirs(os.path.dirname(lock), exist_ok=True)
     # Not inherited: what the run starts does not hold it.
@@ -217,30 +217,8 @@ def make_system(codename, release, archive, debs):
         # debootstrap breaks on a folder whose path has a space (it ends
         # with a system without its C library), as the cache's may: it works
         # in a folder of its own under /tmp, moved to the cache when done.
-        log = f"{folder}.log"
         work = tempfile.mkdtemp(prefix="corvellasyne-debootstrap.", dir="/tmp")
-        with open(log, "wb") as log_file:
-            made = subprocess.run(
-                as_root(
-                    [
-                        "debootstrap",
-                        "--variant=minbase",
-                        codename,
-                        f"{work}/root",
-                        archive,
-                        *([release.script] if release.script else []),
-                    ]
-                ),
-                check=False,
-                stdout=log_file,
-                stderr=subprocess.STDOUT,
-            )
-        if made.returncode != 0:
-            note(tail(log, 20))
-            remove_tree(work)
-            raise Failure(
-                f"debootstrap of {release.name} from {archive} (all of its output:" f" {log})"
-            )
+        debootstrap(codename, release, archive, f"{work}/root", f"{folder}.log")
         # debootstrap unmounts what it mounted there; were anything left,
         # the move (a copy and a removal, across file systems) would go
         # through it.
@@ -248,15 +226,32 @@ def make_system(codename, release, archive, debs):
             raise Failure(f"debootstrap left something mounted in {work}")
         run(["mv", f"{work}/root", f"{folder}/root"])
         os.rmdir(work)
-        os.unlink(log)
-        # What it fetched goes with what apt fetches later.
-        os.makedirs(debs, exist_ok=True)
-        archives = f"{folder}/root/var/cache/apt/archives"
-        for name in os.listdir(archives):
-            if name.endswith(".deb"):
-                os.replace(f"{archives}/{name}", f"{debs}/{name}")
+        keep_fetched_debs(f"{folder}/root", debs)
 
     return fill
+
+
+def debootstrap(codename, release, archive, root, log):
+    """The release's minimal system made in `root`; debootstrap's output in
+    `log`, kept where it fails, as the folder is not."""
+    script = [release.script] if release.script else []
+    command = ["debootstrap", "--variant=minbase", codename, root, archive, *script]
+    with open(log, "wb") as log_file:
+        made = run(as_root(command), check=False, stdout=log_file, stderr=subprocess.STDOUT)
+    if made.returncode != 0:
+        note(tail(log, 20))
+        remove_tree(os.path.dirname(root))
+        raise Failure(f"debootstrap of {release.name} from {archive} (all of its output: {log})")
+    os.unlink(log)
+
+
+def keep_fetched_debs(root, debs):
+    """What debootstrap fetched goes with what apt fetches later."""
+    os.makedirs(debs, exist_ok=True)
+    archives = f"{root}/var/cache/apt/archives"
+    for name in os.listdir(archives):
+        if name.endswith(".deb"):
+            os.replace(f"{archives}/{name}", f"{debs}/{name}")
 
 
 def report_packages(system, release, packages_file, passed_packages):
@@ -303,160 +298,204 @@ def write_lines(path, lines):
         file.writelines(f"{line}\n" for line in lines)
 
 
-def debian_release_test(parsed):
-    """The README's test command in a fresh Debian 13 or forky system;
-    BUILD_DIR: where the run's system goes (build-debian-RELEASE/)."""
-    os.chdir(TOP)
-    codename = parsed.release
-    release = RELEASES[codename]
-    arguments = [codename, *parsed.passed_on]
-    options = parsed.passed_on or ["-DCORVELLASYNE_WERROR=ON"]
-    # In a mount namespace of its own, whose mounts end with it.
-    if not os.environ.get("CORVELLASYNE_OWN_MOUNTS"):
-        os.environ["CORVELLASYNE_OWN_MOUNTS"] = "1"
-        sys.stdout.flush()
-        os.execvp(
-            "unshare",
-            [
-                "unshare",
-                "--mount",
-                "--propagation",
-                "private",
-                sys.executable,
-                os.path.dirname(os.path.abspath(__file__)),
-                "debian-release-test",
-                *arguments,
-            ],
-        )
-    # debootstrap makes the system; git clones the checkout into it.
-    need_packages(f"to make a {release.name} system for the tests", ["debootstrap", "git"])
-    archive = this_machines_archive()
-    lock_release(codename, release)
+# Set in the copy of the run that is in its own mount namespace.
+OWN_MOUNTS = "CORVELLASYNE_OWN_MOUNTS"
 
-    base = cache_folder(f"debian-{codename}-minbase")
-    debs = cache_folder(f"debian-{codename}-debs")
-    # The packages and versions of the last passing run's system.
-    passed_packages = cache_folder(f"debian-{codename}-passed-packages")
-    folder = os.path.abspath(os.environ.get("BUILD_DIR") or f"build-debian-{codename}")
-    os.makedirs(folder, exist_ok=True)
-    # This run's packages, kept in the run's folder beside its system.
-    packages_file = f"{folder}/packages"
-    upgrade_log = f"{folder}/upgrade.log"
-    began = time.monotonic()
-    system = None
-    failing = "making the minimal system failed"
+# What the system's apt and dpkg are told, /etc/NAME: LINE.
+SETTINGS = {
+    # apt keeps what it fetched: the next run's installs come from the cache.
+    "apt/apt.conf.d/01keep-debs": 'Binary::apt::APT::Keep-Downloaded-Packages "true";',
+    # The archive's Release files are signed and checked, but not held to
+    # their date: testing's expires a week after it is made, and a mirror
+    # or snapshot that lags behind (this machine's own archive may be one)
+    # would otherwise stop the run before it tests anything.
+    "apt/apt.conf.d/01release-date": 'Acquire::Check-Valid-Until "false";',
+    # The system is thrown away after the run: dpkg need not wait for each
+    # file it unpacks to reach the disk, which halves the installing.
+    "dpkg/dpkg.cfg.d/01unsafe-io": "force-unsafe-io",
+}
+
+
+def in_own_mount_namespace():
+    """Runs this subcommand again, as it was called, in a mount namespace
+    of its own, whose mounts end with it; returns only in that one."""
+    if os.environ.get(OWN_MOUNTS):
+        return
+    os.environ[OWN_MOUNTS] = "1"
+    sys.stdout.flush()
+    harness = os.path.dirname(os.path.abspath(__file__))
+    command = ["unshare", "--mount", "--propagation", "private", sys.executable, harness]
     try:
-        start = time.monotonic()
-        fill_cache(
-            f"a minimal {release.name} system", base, make_system(codename, release, archive, debs)
-        )
-        made = int(time.monotonic() - start)
+        os.execvp("unshare", [*command, *sys.argv[1:]])
+    except OSError as error:
+        raise Failure(f"cannot start unshare: {error.strerror}") from error
 
-        start = time.monotonic()
-        failing = "making a fresh copy of the system failed"
-        root = f"{folder}/root"
-        remove_tree(root)
-        note(f"== a fresh copy of the {release.name} system, in {root}")
-        run(["cp", "-a", f"{base}/root", root])
-        run(["cp", "/etc/resolv.conf", f"{root}/etc/resolv.conf"])
-        write_lines(
-            f"{root}/etc/apt/sources.list",
-            [f"deb {archive} {suite} main" for suite in release.suites],
+
+class ReleaseRun:
+    """One run of the test command in a fresh system of a release: where its
+    parts are, which part it is in, and how long each took."""
+
+    def __init__(self, codename, folder, cmake_options):
+        self.codename = codename
+        self.release = RELEASES[codename]
+        self.options = cmake_options
+        self.folder = folder
+        self.root = f"{folder}/root"
+        self.base = cache_folder(f"debian-{codename}-minbase")
+        self.debs = cache_folder(f"debian-{codename}-debs")
+        # The packages and versions of the last passing run's system.
+        self.passed_packages = cache_folder(f"debian-{codename}-passed-packages")
+        # This run's packages, kept in the run's folder beside its system.
+        self.packages_file = f"{folder}/packages"
+        self.upgrade_log = f"{folder}/upgrade.log"
+        self.system = None
+        self.failing = None
+        self.seconds = {}
+        self.began = time.monotonic()
+
+    @contextlib.contextmanager
+    def part(self, name, failing):
+        """A part of the run, timed as `name`; a failure in it is `failing`."""
+        self.failing = failing
+        began = time.monotonic()
+        yield
+        self.seconds[name] = int(time.monotonic() - began)
+
+    def test(self, archive):
+        """Every part in turn; a failure names the part and the packages that
+        changed since the last passing run."""
+        try:
+            with self.part("the minimal system", "making the minimal system failed"):
+                fill_cache(
+                    f"a minimal {self.release.name} system",
+                    self.base,
+                    make_system(self.codename, self.release, archive, self.debs),
+                )
+            with self.part("its copy", "making a fresh copy of the system failed"):
+                commit = self.make_fresh_copy(archive)
+            with self.part(
+                "its upgrade",
+                f"upgrading the system's packages failed (all of apt's output: {self.upgrade_log})",
+            ):
+                self.upgrade()
+            self.say_what_is_tested(commit)
+            with self.part("the test command", "the test command failed"):
+                self.run_test_command()
+            self.failing = "keeping the list of packages failed"
+            packages = self.keep_packages()
+        except Failure as failure:
+            with contextlib.suppress(Failure, OSError):
+                report_packages(self.system, self.release, self.packages_file, self.passed_packages)
+            raise Failure(
+                f"{self.release.name}: {self.failing} after {self.elapsed()} s"
+                f" ({failure}); its output above says why"
+            ) from failure
+        times = "; ".join(f"{name}: {seconds} s" for name, seconds in self.seconds.items())
+        note(
+            f"== {self.release.name}: passed in {self.elapsed()} s ({times});"
+            f" {len(packages)} packages, kept for the next run's comparison in"
+            f" {self.passed_packages}"
         )
-        run(["git", "clone", "--quiet", "--no-hardlinks", TOP, root + SOURCE_TREE])
-        commit = output(["git", "-C", root + SOURCE_TREE, "rev-parse", "--short", "HEAD"])
-        candidate = System(root)
+
+    def elapsed(self):
+        return int(time.monotonic() - self.began)
+
+    def make_fresh_copy(self, archive):
+        """The cached system copied afresh, told of the archive, with a clone
+        of the checkout and what it mounts; the clone's commit."""
+        remove_tree(self.root)
+        note(f"== a fresh copy of the {self.release.name} system, in {self.root}")
+        run(["cp", "-a", f"{self.base}/root", self.root])
+        run(["cp", "/etc/resolv.conf", f"{self.root}/etc/resolv.conf"])
+        write_lines(
+            f"{self.root}/etc/apt/sources.list",
+            [f"deb {archive} {suite} main" for suite in self.release.suites],
+        )
+        clone = self.root + SOURCE_TREE
+        run(["git", "clone", "--quiet", "--no-hardlinks", TOP, clone])
+        commit = output(["git", "-C", clone, "rev-parse", "--short", "HEAD"])
+        candidate = System(self.root)
         candidate.mount("/proc", ["-t", "proc", "proc"])
         candidate.mount("/sys", ["-t", "sysfs", "-o", "ro", "sysfs"])
         candidate.make_dev()
-        os.makedirs(debs, exist_ok=True)
-        candidate.mount("/var/cache/apt/archives", ["--bind", debs])
-        settings = {
-            # apt keeps what it fetched: the next run's installs come from the cache.
-            "apt/apt.conf.d/01keep-debs": 'Binary::apt::APT::Keep-Downloaded-Packages "true";',
-            # The archive's Release files are signed and checked, but not
-            # held to their date: testing's expires a week after it is
-            # made, and a mirror or snapshot that lags behind (this
-            # machine's own archive may be one) would otherwise stop the
-            # run before it tests anything.
-            "apt/apt.conf.d/01release-date": 'Acquire::Check-Valid-Until "false";',
-            # The system is thrown away after the run: dpkg need not wait
-            # for each file it unpacks to reach the disk, which halves the
-            # installing.
-            "dpkg/dpkg.cfg.d/01unsafe-io": "force-unsafe-io",
-        }
-        for name, line in settings.items():
-            write_lines(f"{root}/etc/{name}", [line])
-        system = candidate
-        copied = int(time.monotonic() - start)
+        os.makedirs(self.debs, exist_ok=True)
+        candidate.mount("/var/cache/apt/archives", ["--bind", self.debs])
+        for name, line in SETTINGS.items():
+            write_lines(f"{self.root}/etc/{name}", [line])
+        self.system = candidate
+        return commit
 
-        # The cached system is as old as the cache: brought up to the
-        # archive's packages of today, as a machine of the release is,
-        # before the test command installs the rest from the same lists.
-        start = time.monotonic()
-        failing = f"upgrading the system's packages failed (all of apt's output: {upgrade_log})"
-        with open(upgrade_log, "wb") as log:
-            upgraded = subprocess.run(
-                system.inside(
-                    [
-                        "bash",
-                        "-c",
-                        "apt-get update -qq && apt-get full-upgrade -y -qq"
-                        " --no-install-recommends",
-                    ],
-                    ["DEBIAN_FRONTEND=noninteractive"],
-                ),
+    def upgrade(self):
+        """The cached system is as old as the cache: brought up to the
+        archive's packages of today, as a machine of the release is, before
+        the test command installs the rest from the same lists."""
+        command = "apt-get update -qq && apt-get full-upgrade -y -qq --no-install-recommends"
+        with open(self.upgrade_log, "wb") as log:
+            upgraded = run(
+                self.system.inside(["bash", "-c", command], ["DEBIAN_FRONTEND=noninteractive"]),
                 check=False,
                 stdout=log,
                 stderr=subprocess.STDOUT,
             )
         if upgraded.returncode != 0:
-            note(tail(upgrade_log, 20))
-            raise Failure(failing)
-        upgraded = int(time.monotonic() - start)
-        # The day the archive's release was made: testing's packages are
-        # those of that day.
+            note(tail(self.upgrade_log, 20))
+            raise Failure(f"apt-get ended with status {upgraded.returncode}")
+
+    def say_what_is_tested(self, commit):
+        """The release's version, the day its archive's release was made
+        (testing's packages are those of that day), the commit and the
+        command."""
+        version = read(f"{self.root}/etc/debian_version").strip()
         note(
-            f"== {release.name} {read(f'{root}/etc/debian_version').strip()} (the archive's"
-            f" release of {archive_date(root, codename)}), commit {commit}:"
-            f" bash scripts/test.sh {' '.join(options)}"
+            f"== {self.release.name} {version} (the archive's release of"
+            f" {archive_date(self.root, self.codename)}), commit {commit}:"
+            f" bash scripts/test.sh {' '.join(self.options)}"
         )
-        start = time.monotonic()
-        failing = "the test command failed"
+
+    def run_test_command(self):
         run(
-            system.inside(
+            self.system.inside(
                 [
                     "bash",
                     "-c",
                     f"cd {SOURCE_TREE} && NO_NETWORK=1 bash scripts/test.sh"
-                    f" {shlex.join(options)}",
+                    f" {shlex.join(self.options)}",
                 ]
             )
         )
-        tested = int(time.monotonic() - start)
 
-        # Passed: this system's packages are the ones the next failure is
-        # compared with. Of the packages kept, those the archive no longer
-        # has go: testing replaces them every week.
-        failing = "keeping the list of packages failed"
-        packages = system.packages()
-        write_lines(packages_file, packages)
-        write_lines(f"{passed_packages}.new", packages)
-        os.replace(f"{passed_packages}.new", passed_packages)
-        run(system.inside(["apt-get", "autoclean", "-qq"]), check=False, quiet=True)
-    except Failure as failure:
-        with contextlib.suppress(Failure, OSError):
-            report_packages(system, release, packages_file, passed_packages)
-        raise Failure(
-            f"{release.name}: {failing} after {int(time.monotonic() - began)} s"
-            f" ({failure}); its output above says why"
-        ) from failure
-    note(
-        f"== {release.name}: passed in {int(time.monotonic() - began)} s (the minimal system:"
-        f" {made} s; its copy: {copied} s; its upgrade: {upgraded} s; the test command:"
-        f" {tested} s); {len(packages)} packages, kept for the next run's comparison in"
-        f" {passed_packages}"
+    def keep_packages(self):
+        """Passed: this system's packages are the ones the next failure is
+        compared with. Of the packages kept, those the archive no longer has
+        go: testing replaces them every week. The packages."""
+        packages = self.system.packages()
+        write_lines(self.packages_file, packages)
+        write_lines(f"{self.passed_packages}.new", packages)
+        os.replace(f"{self.passed_packages}.new", self.passed_packages)
+        run(self.system.inside(["apt-get", "autoclean", "-qq"]), check=False, quiet=True)
+        return packages
+
+
+def debian_release_test(options):
+    """The README's test command (bash scripts/test.sh, by default with
+    -DCORVELLASYNE_WERROR=ON, the tests without network) in a fresh system of
+    Debian 13 (trixie) or forky (testing), made from a minimal system kept in
+    the cache; it takes root. The CMake and CTest options given replace the
+    default."""
+    # From where it is called, as a folder named on a command line is.
+    folder = os.path.abspath(
+        options.build_dir or os.path.join(TOP, f"build-debian-{options.release}")
     )
+    in_own_mount_namespace()
+    os.chdir(TOP)
+    release = RELEASES[options.release]
+    # debootstrap makes the system; git clones the checkout into it.
+    need_packages(f"to make a {release.name} system for the tests", ["debootstrap", "git"])
+    archive = this_machines_archive()
+    lock_release(options.release, release)
+    os.makedirs(folder, exist_ok=True)
+    cmake_options = options.passed_on or ["-DCORVELLASYNE_WERROR=ON"]
+    ReleaseRun(options.release, folder, cmake_options).test(archive)
 
 
 def read(path):
@@ -484,3 +523,4 @@ def add_subcommands(subcommands):
     command.add_argument(
         "release", choices=list(RELEASES), help="trixie (Debian 13) or forky (testing)"
     )
+    add_build_dir(command, None, shown="build-debian-RELEASE/")

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-"""How the harness reports: a check's PASS or FAIL line, a step's time, and
-a failure that ends the run with one line saying what failed.
+"""How the harness reports: a check's PASS or FAIL line, a step's time, a
+failure that ends the run with one line saying what failed, and a skip that
+says why the check cannot run here.
 
 Every subcommand and every check script reports through this module, so
 that a log reads the same whichever of them wrote it:
@@ -8,16 +9,29 @@ that a log reads the same whichever of them wrote it:
     checks = Checks("Windows")
     checks.check(size == (640, 480), "the window is 640 x 480", f"the window is {size}")
     checks.finish()          # "PASS: every Windows check", or the count and exit status 1
+    checks.finish(skipped="not installed: lintian")   # a skip, once every check that ran passed
 
     raise Failure("apt-get update failed (its output: /tmp/x.log)")
+    raise Skipped("wine is not installed (Debian package wine)")
 """
 
 import sys
 import time
 
 
+# The status CTest is told means skipped (SKIP_RETURN_CODE in tests/).
+SKIP_STATUS = 77
+
+
 class Failure(Exception):
     """What ended the run: __main__ prints "FAIL: <message>" and exits 1."""
+
+
+class Skipped(Exception):
+    """A check that cannot run here, for want of a tool or a package the
+    message names: "SKIPPED: <message>" and status SKIP_STATUS, which CTest
+    counts as a skip (a build meant to run every test counts it a
+    failure)."""
 
 
 def note(text):
@@ -52,10 +66,14 @@ class Checks:
             self.failed(failed)
         return bool(condition)
 
-    def finish(self):
-        """The last line: every check passed, or how many failed (Failure)."""
+    def finish(self, skipped=None):
+        """The last line: every check passed, or how many failed (Failure);
+        with `skipped` (why some checks could not run), Skipped once every
+        check that ran passed."""
         if self.failures:
             raise Failure(f"{self.failures} {self.subject} checks failed")
+        if skipped:
+            raise Skipped(f"every {self.subject} check that ran passed; {skipped}")
         note(f"PASS: every {self.subject} check")
 
 

@@ -21,6 +21,7 @@ from apt import need_packages
 from packages_made import same_bytes
 from processes import jobs, logged, output, run
 from report import Checks, note
+from subcommands import add_build_dir
 from toolchain import (
     SDL_TOOLCHAIN_PACKAGES,
     TOP,
@@ -43,12 +44,14 @@ SETTINGS = [(0o022, "UTC", "C.UTF-8"), (0o077, "Pacific/Kiritimati", "C")]
 RELEASE = [sys.executable, "scripts/harness", "release"]
 
 
-def reproducible_test(_options):
-    """python3 scripts/harness reproducible-test
-    BUILD_DIR=folder   where the clones and their builds go (default build-reproducible)"""
+def reproducible_test(options):
+    """The release tarball, the Debian package, the Windows program and its
+    zip, and the zip for web servers, each made twice from clones of the
+    last commit with umask, time zone and locale varied, and compared byte
+    for byte; the clones and their builds go into the build folder."""
     os.chdir(TOP)
     need_packages("to make each package twice", SDL_TOOLCHAIN_PACKAGES + ["file", "git"])
-    out = os.path.abspath(os.environ.get("BUILD_DIR") or "build-reproducible")
+    out = options.build_dir
     run(["rm", "-rf", out])
     os.makedirs(out)
     if output(["git", "status", "--porcelain", "--untracked-files=no"]):
@@ -123,11 +126,12 @@ def reproducible_clone(options):
 
 
 def add_subcommands(subcommands):
-    subcommands.add(
+    command = subcommands.add(
         "reproducible-test",
         reproducible_test,
         "every package made twice from clones, umask, time zone and locale varied, and compared",
     )
+    add_build_dir(command, "build-reproducible")
     command = subcommands.add(
         "reproducible-clone",
         reproducible_clone,

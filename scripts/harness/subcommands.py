@@ -10,10 +10,16 @@ The function is called with the parsed options (an argparse.Namespace).
 A subcommand that hands words on to another program (CMake's options, say)
 names them with `passes_on`; they reach it as options.passed_on, and any
 other subcommand given words it does not know is refused, as argparse
-refuses them."""
+refuses them.
+
+A subcommand that builds takes its folder as `--build-dir FOLDER`
+(add_build_dir), the same for all of them."""
 
 import argparse
 import inspect
+import os
+
+from top import TOP
 
 
 class Subcommands:
@@ -63,3 +69,18 @@ class Subcommands:
         elif rest:
             self.parser.error(f"unrecognized arguments: {' '.join(rest)}")
         return options
+
+
+def add_build_dir(command, default, *, shown=None):
+    """The option `--build-dir FOLDER`, where the subcommand builds, as
+    options.build_dir, an absolute path: a folder named on the command line
+    is taken from where the harness is called, as any path given to a
+    command is; without it, `default` at the top of the tree, or None where
+    the subcommand works its folder out itself (`shown` then says which)."""
+    command.add_argument(
+        "--build-dir",
+        metavar="FOLDER",
+        type=os.path.abspath,
+        default=None if default is None else os.path.join(TOP, default),
+        help=f"where it builds ({shown or default + '/'} at the top of the tree)",
+    )

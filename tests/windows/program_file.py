@@ -7,9 +7,9 @@
 import argparse
 import os
 import re
-import subprocess
 import xml.etree.ElementTree as ElementTree
 
+from processes import run
 from report import Checks
 from wine import skip_unless_installed
 
@@ -40,7 +40,7 @@ def main(arguments):
 
 
 def lines_of(command):
-    return subprocess.run(command, check=False, capture_output=True, text=True).stdout.splitlines()
+    return run(command, check=False, capture_output=True, text=True).stdout.splitlines()
 
 
 def imports(checks, options):
@@ -91,22 +91,8 @@ def manifest(checks, options):
     where Windows looks for it, each element in its namespace, and Windows
     10 and 11 as the systems it was written for."""
     name = os.path.basename(options.program)
-    listed = lines_of(["wrestool", "--list", "--type=24", options.program])
-    manifests = sum("--name=1 " in line for line in listed)
-    if manifests != 1:
-        checks.failed(
-            f"{name} carries {manifests} manifests as resource 1 of type 24 (RT_MANIFEST), not 1"
-        )
-        return
-    text = subprocess.run(
-        ["wrestool", "--extract", "--raw", "--type=24", "--name=1", options.program],
-        check=False,
-        capture_output=True,
-    ).stdout
-    try:
-        assembly = ElementTree.fromstring(text)
-    except ElementTree.ParseError as error:
-        checks.failed(f"{name}'s manifest is not well-formed XML: {error}")
+    assembly = manifest_of(checks, options.program)
+    if assembly is None:
         return
 
     def value(path, attribute=None):
@@ -136,6 +122,29 @@ def manifest(checks, options):
         f" supportedOS '{supported_os}' (expected, each in its namespace: true/pm,"
         f" 'PerMonitorV2, PerMonitor' and Windows 10's {WINDOWS_10})",
     )
+
+
+def manifest_of(checks, program):
+    """The program's one manifest, parsed; None, a check failed saying why,
+    where it has none, several, or one that is not well-formed XML."""
+    name = os.path.basename(program)
+    listed = lines_of(["wrestool", "--list", "--type=24", program])
+    manifests = sum("--name=1 " in line for line in listed)
+    if manifests != 1:
+        checks.failed(
+            f"{name} carries {manifests} manifests as resource 1 of type 24 (RT_MANIFEST), not 1"
+        )
+        return None
+    text = run(
+        ["wrestool", "--extract", "--raw", "--type=24", "--name=1", program],
+        check=False,
+        capture_output=True,
+    ).stdout
+    try:
+        return ElementTree.fromstring(text)
+    except ElementTree.ParseError as error:
+        checks.failed(f"{name}'s manifest is not well-formed XML: {error}")
+        return None
 
 
 PARTS = {"imports": imports, "icon": icon, "manifest": manifest}

@@ -21,10 +21,9 @@ that its loader read the manifest's settings.
 import hashlib
 import os
 import re
-import subprocess
 import time
 
-from processes import succeeds
+from processes import run, succeeds
 from report import Checks, note
 from wine import (
     WINEDEBUG,
@@ -94,8 +93,16 @@ def check_scaled(checks, wine, options, dpi):
     if status != 0:
         checks.failed(f"{what}: closing the window gives status {status}")
     log = wine.log_text()
-    # Each presentation, as wined3d traces it: the back buffer's rectangle,
-    # then the window's.
+    check_presented(checks, what, log, width, height)
+    if dpi == 96:
+        check_manifest_read(checks, log)
+    if checks.failures != failed:
+        note("\n".join([line for line in log.splitlines() if ":trace:" not in line][-20:]))
+
+
+def check_presented(checks, what, log, width, height):
+    """Each presentation, as wined3d traces it in `log`: the back buffer's
+    rectangle, then the window's, both the window's size."""
     presented = set()
     for found in re.finditer(r"swapchain_blit .*src_rect.*", log):
         rectangles = re.fullmatch(r".*(src_rect.*)\.", found.group(0))
@@ -108,25 +115,25 @@ def check_scaled(checks, wine, options, dpi):
         f"{what}: wined3d presented {presented or 'nothing it traced as wine 8 does'},"
         f" not {width} x {height} pixels unscaled",
     )
-    if dpi == 96:
-        # Wine's loader, as Windows' does, took the manifest from the program
-        # as it started and read its DPI settings (its trace of activation
-        # contexts).
-        settings = re.findall(r'parse_settings_elem got (L"dpiAware[a-zA-Z]*" L"[^"]*")', log)
-        read = " ".join(sorted(set(settings)))
-        checks.check(
-            read == 'L"dpiAware" L"true/pm" L"dpiAwareness" L"PerMonitorV2, PerMonitor"',
-            "wine's loader reads the manifest's dpiAware and dpiAwareness as the program starts",
-            f"wine's loader read {read or 'no DPI setting'} from the program's manifest"
-            " (its actctx trace)",
-        )
-    if checks.failures != failed:
-        note("\n".join([line for line in log.splitlines() if ":trace:" not in line][-20:]))
+
+
+def check_manifest_read(checks, log):
+    """Wine's loader, as Windows' does, took the manifest from the program
+    as it started and read its DPI settings (its trace of activation
+    contexts, in `log`)."""
+    settings = re.findall(r'parse_settings_elem got (L"dpiAware[a-zA-Z]*" L"[^"]*")', log)
+    read = " ".join(sorted(set(settings)))
+    checks.check(
+        read == 'L"dpiAware" L"true/pm" L"dpiAwareness" L"PerMonitorV2, PerMonitor"',
+        "wine's loader reads the manifest's dpiAware and dpiAwareness as the program starts",
+        f"wine's loader read {read or 'no DPI setting'} from the program's manifest"
+        " (its actctx trace)",
+    )
 
 
 def program_window(wine):
     """The X window (wine's, which openbox frames) of the program, or None."""
-    listed = subprocess.run(
+    listed = run(
         ["wmctrl", "-l"], env=wine.environment, check=False, capture_output=True, text=True
     ).stdout
     for line in listed.splitlines():
@@ -150,7 +157,7 @@ def watch_scaled(wine, program, options, width, height):
         window = program_window(wine)
         capture = None
         if window:
-            shot = subprocess.run(
+            shot = run(
                 ["xwd", "-silent", "-id", window],
                 env=wine.environment,
                 check=False,
@@ -234,7 +241,7 @@ def scaled_picture(capture, width, height, tools, folder):
                 for channel in (pixel >> 16, pixel >> 8 & 0xFF, pixel & 0xFF, 0xFF)
             )
         )
-    compared = subprocess.run(
+    compared = run(
         [os.path.join(tools, "check_frames"), "finished", frame],
         check=False,
         capture_output=True,

@@ -9,6 +9,7 @@ with exit status 0. The host tools' check_window watches the window.
 import os
 import subprocess
 
+from processes import run
 from report import Checks, note
 from wine import add_run_options, parse, skip_unless_wine_runs, start_desktop, wine_of_its_own
 
@@ -31,22 +32,22 @@ def check_window(checks, wine, tools, phase, what, program, sdl=None):
     """Runs `program` to the `phase` (finished or refining) and closes it
     there; `what` names it in the checks' lines. With `sdl`, the Windows
     folder of SDL2.dll, it looks for the DLL there."""
-    run = wine.start([program], 600, **({"WINEPATH": sdl} if sdl else {}))
+    program_run = wine.start([program], 600, **({"WINEPATH": sdl} if sdl else {}))
     checker = os.path.join(tools, "check_window")
-    watch = [checker, phase, wine.display, str(run.pid), "wmctrl", "-c", "Corvellasyne"]
+    watch = [checker, phase, wine.display, str(program_run.pid), "wmctrl", "-c", "Corvellasyne"]
     try:
-        watched = subprocess.run(watch, check=False, timeout=600).returncode == 0
+        watched = run(watch, check=False, timeout=600).returncode == 0
     except subprocess.TimeoutExpired:
         note("check_window was still watching after 600 s")
         watched = False
     if not watched:
         checks.failed(f"{what}: the {phase} window (see above)")
-        run.end()
+        program_run.end()
         note(wine.log_text())
         return
     if phase == "finished":
         checks.passed(f"{what}: the finished picture equals the Linux picture in every pixel")
-    status = run.finish()
+    status = program_run.finish()
     if not checks.check(
         status == 0,
         f"{what}: wmctrl -c closes the {phase} window with status 0",

@@ -32,7 +32,7 @@ from processes import (
     wait_for_line,
     work_folder,
 )
-from report import Failure, note
+from report import Failure, Skipped, note
 
 # Wine's errors only (a crash among them), not its notes on what it lacks.
 WINEDEBUG = "fixme-all,warn-all"
@@ -65,14 +65,13 @@ def add_run_options(parser, named=True):
 
 
 def skip_unless_installed(programs):
-    """Exits with 77, a skip for CTest, naming what is missing of
-    `programs` ({program: Debian package}) on PATH."""
+    """Skipped, naming what is missing of `programs` ({program: Debian
+    package}) on PATH."""
     missing = [
         f"{name} ({package})" for name, package in programs.items() if not shutil.which(name)
     ]
     if missing:
-        note(f"skipped: not installed: {', '.join(missing)}")
-        raise SystemExit(77)
+        raise Skipped(f"not installed: {', '.join(missing)}")
 
 
 def skip_unless_wine_runs(options, more=None):
