@@ -235,6 +235,10 @@ TEST(IterationCount, StopsOnlyBeyondTheBound)
         {"the origin never escapes", CComplex(0.0, 0.0), 256},
         {"-2 stays at the bound's edge", CComplex(-2.0, 0.0), 256},
         {"pixel (0, 0)", CComplex(-2.7, -1.5), 2},
+        // re * re + im * im is 16 with each product rounded, as written, and
+        // a step above with either one fused into the sum: the iteration's
+        // operations round as written on every target.
+        {"|z1|^2 16 only unfused goes on", CComplex(0x1.4c039747ce42cp+1, 0x1.85c1d8c5866e8p+1), 2},
     };
     for (const Case &c : cases)
         EXPECT_EQ(IterationCount(c.c), c.count) << c.what;

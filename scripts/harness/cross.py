@@ -334,13 +334,18 @@ class Reference:
 
 
 def test_architecture(architecture, build_root, cache_root, reference, parallel, log):
-    """Makes what the architecture's preset needs, then runs its three
-    steps (the workflow's, in build_root/ARCH): configure, build everything
-    the unit-only build defines, and run its tests under qemu-user, once
-    this machine's picture is drawn. All of the output goes to `log`."""
+    """Makes what the architecture's preset needs, then runs the three
+    steps of its workflow one by one, in build_root/ARCH: configure, build
+    everything the unit-only build defines, and, once this machine's
+    picture is drawn, run its tests under qemu-user. All of the output goes
+    to `log`."""
     sysroot = sysroot_for(architecture, cache_root, log)
     gtest = gtest_for(architecture, cache_root, sysroot, log)
     build = os.path.join(build_root, architecture.name)
+    # The presets build in build-cross/ARCH, or where this variable, a
+    # folder relative to build-cross/, says; from the real folders, whose
+    # ".." CMake resolves as written.
+    builds = os.path.relpath(os.path.realpath(build_root), os.path.join(TOP, "build-cross"))
     # Configured afresh: the toolchain's flags, which name the sysroot, land
     # in the cache only the first time. (--fresh would also drop the
     # objects that CMakeFiles/ holds, and rebuild them.)
@@ -350,15 +355,16 @@ def test_architecture(architecture, build_root, cache_root, reference, parallel,
         "CMAKE_BUILD_PARALLEL_LEVEL": parallel,
         "CTEST_PARALLEL_LEVEL": parallel,
         **os.environ,
+        "CORVELLASYNE_CROSS_BUILDS": builds,
         "CORVELLASYNE_CROSS_SYSROOT": sysroot,
         "CORVELLASYNE_CROSS_GTEST": gtest,
         "CORVELLASYNE_REFERENCE_PICTURE": reference.path,
     }
     logged = {"cwd": TOP, "env": environment, "stdout": log, "stderr": subprocess.STDOUT}
-    run(["cmake", "--preset", architecture.preset, "-B", build], **logged)
-    run(["cmake", "--build", build], **logged)
+    run(["cmake", "--preset", architecture.preset], **logged)
+    run(["cmake", "--build", "--preset", architecture.preset], **logged)
     reference.wait()
-    run(["ctest", "--preset", architecture.preset, "--test-dir", build], **logged)
+    run(["ctest", "--preset", architecture.preset], **logged)
 
 
 def run_architecture(architecture, build_root, cache_root, reference, parallel):
