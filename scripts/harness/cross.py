@@ -333,7 +333,7 @@ class Reference:
         self._drawn.result()
 
 
-def test_architecture(architecture, build_root, cache_root, reference, parallel, log):
+def test_architecture(architecture, build_root, cache_root, reference, log):
     """Makes what the architecture's preset needs, then runs the three
     steps of its workflow one by one, in build_root/ARCH: configure, build
     everything the unit-only build defines, and, once this machine's
@@ -352,8 +352,6 @@ def test_architecture(architecture, build_root, cache_root, reference, parallel,
     with contextlib.suppress(FileNotFoundError):
         os.remove(os.path.join(build, "CMakeCache.txt"))
     environment = {
-        "CMAKE_BUILD_PARALLEL_LEVEL": parallel,
-        "CTEST_PARALLEL_LEVEL": parallel,
         **os.environ,
         "CORVELLASYNE_CROSS_BUILDS": builds,
         "CORVELLASYNE_CROSS_SYSROOT": sysroot,
@@ -367,7 +365,7 @@ def test_architecture(architecture, build_root, cache_root, reference, parallel,
     run(["ctest", "--preset", architecture.preset], **logged)
 
 
-def run_architecture(architecture, build_root, cache_root, reference, parallel):
+def run_architecture(architecture, build_root, cache_root, reference):
     """One architecture's run, its output in build_root/ARCH.log; its result."""
     began = time.monotonic()
     log = os.path.join(build_root, f"{architecture.name}.log")
@@ -375,7 +373,7 @@ def run_architecture(architecture, build_root, cache_root, reference, parallel):
     # A failure's message ends the log.
     with open(log, "wb") as log_file:
         try:
-            test_architecture(architecture, build_root, cache_root, reference, parallel, log_file)
+            test_architecture(architecture, build_root, cache_root, reference, log_file)
         except Failure as failure:
             log_file.write(f"FAIL: {failure}\n".encode())
             passed = False
@@ -407,11 +405,13 @@ def cross_test(options):
     cache_root = cache_folder("cross")
     os.makedirs(build_root, exist_ok=True)
     os.makedirs(cache_root, exist_ok=True)
-    # The architectures share the machine: each builds and tests with its
-    # share of the processors (the presets name no number of jobs of their
-    # own), rounded up, as much of each run waits on the archive, the
-    # linker or one long test.
+    # The architectures and this machine's own build share the processors:
+    # each builds and tests with its share of them (the presets name no
+    # number of jobs of their own), rounded up, as much of each run waits on
+    # the archive, the linker or one long test.
     parallel = str(-(-jobs() // len(chosen)))
+    os.environ.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", parallel)
+    os.environ.setdefault("CTEST_PARALLEL_LEVEL", parallel)
     width = max(len(architecture.name) for architecture in chosen)
 
     note(f"== native: the whole picture; beside it {', '.join(a.name for a in chosen)}")
@@ -419,10 +419,7 @@ def cross_test(options):
     pool = concurrent.futures.ThreadPoolExecutor(len(chosen) + 1)
     exit_stack().callback(pool.shutdown, cancel_futures=True)
     reference = Reference(build_root, pool)
-    running = [
-        pool.submit(run_architecture, a, build_root, cache_root, reference, parallel)
-        for a in chosen
-    ]
+    running = [pool.submit(run_architecture, a, build_root, cache_root, reference) for a in chosen]
     results = []
     for future in concurrent.futures.as_completed(running):
         result, log = future.result()
