@@ -10,11 +10,11 @@ draws.
 builds under FOLDER/ARCH (build-cross/ by default) for every architecture
 of cmake/presets/cross.json or those named: i386 does its double maths on
 the x87 unless the build says otherwise, s390x is big-endian, long double
-is only a double on armhf and armel (whose calling convention is
-soft-float), a 113-bit one on arm64, s390x, mips64el and riscv64, and IBM's
-double-double on ppc64el, which with riscv64 has fused multiply-add in its
-base instruction set. The architectures build and run side by side, each
-into its own log.
+is only a double on armhf and armel (soft-float), a 113-bit one on arm64,
+s390x, mips64el and riscv64, and IBM's double-double on ppc64el; s390x,
+arm64, ppc64el and riscv64 have fused multiply-add in their base
+instruction sets. The architectures build and run side by side, each into
+its own log.
 
 Each architecture is a workflow preset of cmake/presets/cross.json
 (cross-ARCH: configure, build, CTest under qemu-user), which also names its
