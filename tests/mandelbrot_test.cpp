@@ -129,9 +129,11 @@ TEST(PixelToPoint, FusedMultiplyAddIsExact)
         << ", not 0x1p-45: this machine's fma is wrong, and the portable way of mapping"
            " pixels with it. Under qemu-mips64el's default processor model (5KEf) that is"
            " qemu's: the model keeps the floating-point control register's rounding mode"
-           " and flags whatever is written to them, and glibc's software fma, which rounds"
-           " toward zero and reads the inexact flag, comes out a step above; run it with"
-           " -cpu MIPS64R2-generic (Debian's mips64el baseline), as the cross build does";
+           " and flags whatever is written to them, and glibc's fma, which clears the"
+           " flags, adds its last terms toward zero and sets the result's last bit if the"
+           " inexact flag is then up, finds the flag an earlier operation raised and makes"
+           " the exact 0x1p-45 a step too high. Run it with -cpu MIPS64R2-generic (Debian's"
+           " mips64el baseline), as the cross build does";
 }
 
 // The two ways of mapping pixels, extended and portable, must draw the same
