@@ -80,7 +80,8 @@ if(sysroot)
   # default model gets what the program relies on wrong (mips64el's 5KEf
   # keeps the floating-point control register's rounding mode and flags as
   # they were whatever is written to them, and glibc's std::fma, which
-  # rounds toward zero and reads the inexact flag, comes out a step off).
+  # clears the flags and sets its result's last bit if it then finds the
+  # inexact flag up, makes exact results a step too high).
   if(CORVELLASYNE_CROSS_QEMU_CPU)
     list(INSERT CMAKE_CROSSCOMPILING_EMULATOR 1 -cpu ${CORVELLASYNE_CROSS_QEMU_CPU})
   endif()
