@@ -12,6 +12,15 @@
 # century has it. The test asks what the compiler targets, not what the
 # build machine is, so x86-64 (Linux or Windows), ARM and s390x builds are
 # left as they are.
+#
+# No multiply and add fused into one operation either, on any target. GCC
+# and Clang fuse them where the target has the instruction (ppc64el, arm64,
+# riscv64 and s390x in their base instruction sets, x86-64 only when built
+# for a processor with FMA), and a fused operation rounds once where the
+# written one rounds twice: an iteration such as re * re - im * im + c.re
+# would then give other iterates, and other counts, on some architectures
+# than on others. Off, every operation rounds as written, everywhere. (MSVC
+# fuses nothing under its default /fp:precise since Visual Studio 2022.)
 include(CheckCXXSourceCompiles)
 check_cxx_source_compiles([=[
 #if !defined(__i386__) || defined(__SSE2_MATH__)
@@ -20,6 +29,9 @@ check_cxx_source_compiles([=[
 int main() { return 0; }
 ]=] CORVELLASYNE_X87_MATHS)
 add_library(corvellasyne_double_maths INTERFACE)
+target_compile_options(corvellasyne_double_maths
+                       INTERFACE $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-ffp-contract=off>
+                                 $<$<COMPILE_LANG_AND_ID:C,GNU,Clang>:-ffp-contract=off>)
 if(CORVELLASYNE_X87_MATHS)
   message(STATUS "32-bit x86: double maths in SSE2 instead of the x87")
   target_compile_options(corvellasyne_double_maths INTERFACE -msse2 -mfpmath=sse)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ios>
 #include <limits>
 #include <vector>
 
@@ -48,20 +49,91 @@ TEST(PixelToPoint, MapsTheViewWithSquarePixels)
     };
     for (const Case &c : cases) {
         const CComplex point = PixelToPoint(c.x, c.y);
-        EXPECT_DOUBLE_EQ(point.re, c.re) << "pixel (" << c.x << ", " << c.y << ")";
-        EXPECT_DOUBLE_EQ(point.im, c.im) << "pixel (" << c.x << ", " << c.y << ")";
+        EXPECT_EQ(point.re, c.re) << "pixel (" << c.x << ", " << c.y << ")";
+        EXPECT_EQ(point.im, c.im) << "pixel (" << c.x << ", " << c.y << ")";
     }
 }
 
+// What each way of mapping promises. The portable way: every pixel's point
+// rounded once, correctly, from the exact (x - 320) * 4 / 640 - 0.7 and
+// (y - 240) * 4 / 640. The extended way: the same computed in long double
+// and rounded to a double once; where long double has 106 bits or more
+// (113 on arm64, s390x, mips64el and riscv64, IBM's double-double on
+// ppc64el) that is the same correctly rounded point, and where it has the
+// x87's 64 bits it is that point everywhere but in column 432, where the
+// quotient 0.7 is rounded to 64 bits before the subtraction and the
+// difference keeps only the bits left over. Both draw the same picture.
+constexpr double kColumn432 = 0x1.999999999999ap-55;  // 0.7 - kRealShift, rounded once
+constexpr double kColumn432With64Bits = 0x1.998p-55;  // round64(0.7) - kRealShift
+
+// Columns whose real part doubles alone, computed as written, get a step
+// wrong (1, 6, 161, 431, 433) or lose (432), and a few that are exact.
+struct ExactColumn {
+    int x;
+    double re;
+};
+const std::vector<ExactColumn> &ExactColumns()
+{
+    static const std::vector<ExactColumn> columns = {
+        {0, -0x1.599999999999ap+1},   {1, -0x1.58ccccccccccdp+1},
+        {6, -0x1.54ccccccccccdp+1},   {100, -0x1.099999999999ap+1},
+        {161, -0x1.b199999999999p+0}, {320, -0x1.6666666666666p-1},
+        {431, -0x1.9999999999966p-8}, {432, kColumn432},
+        {433, 0x1.99999999999cdp-8},  {639, 0x1.4b33333333333p+0},
+    };
+    return columns;
+}
+
+struct ExactRow {
+    int y;
+    double im;
+};
+const std::vector<ExactRow> &ExactRows()
+{
+    static const std::vector<ExactRow> rows = {
+        {0, -0x1.8p+0},   {1, -0x1.7e66666666666p+0},   {80, -0x1p+0},
+        {100, -0x1.cp-1}, {239, -0x1.999999999999ap-8}, {240, 0.0},
+        {400, 0x1p+0},    {479, 0x1.7e66666666666p+0},
+    };
+    return rows;
+}
+
+bool LongDoubleIsX87Extended()
+{
+    return std::numeric_limits<long double>::digits == 64;
+}
+
 // 112 * 4 / 640 is exactly 0.7, and the double nearest 0.7 lies below it:
-// the difference, about 4.44e-17, must survive.
+// the difference, about 4.44e-17, must survive, and nothing else may: the
+// program's way of mapping gives the correctly rounded difference, or the
+// x87's, no other value.
 TEST(PixelToPoint, Column432IsJustRightOfTheImaginaryAxis)
 {
     for (int y : {0, 80, 240, 400, 479}) {
         const double re = PixelToPoint(432, y).re;
-        EXPECT_GT(re, 4.43e-17) << "row " << y;
-        EXPECT_LT(re, 4.45e-17) << "row " << y;
+        if (LongDoubleIsX87Extended() && re == kColumn432With64Bits)
+            continue;
+        EXPECT_EQ(re, kColumn432) << "row " << y << ": " << std::hexfloat << re;
     }
+}
+
+// The portable way leans on std::fma being exact: (x - 320) * 4 less 640
+// times the rounded quotient is a double, and fma must give it whole. In
+// column 432 it is 448 - 640 * kRealShift, exactly 2^-45.
+TEST(PixelToPoint, FusedMultiplyAddIsExact)
+{
+    volatile double quotient = 0.7, divisor = 640, numerator = 448;
+    const double remainder = std::fma(-quotient, divisor, numerator);
+    EXPECT_EQ(remainder, 0x1p-45)
+        << "std::fma(-0.7, 640, 448) gives " << std::hexfloat << remainder
+        << ", not 0x1p-45: this machine's fma is wrong, and the portable way of mapping"
+           " pixels with it. Under qemu-mips64el's default processor model (5KEf) that is"
+           " qemu's: the model keeps the floating-point control register's rounding mode"
+           " and flags whatever is written to them, and glibc's fma, which clears the"
+           " flags, adds its last terms toward zero and sets the result's last bit if the"
+           " inexact flag is then up, finds the flag an earlier operation raised and makes"
+           " the exact 0x1p-45 a step too high. Run it with -cpu MIPS64R2-generic (Debian's"
+           " mips64el baseline), as the cross build does";
 }
 
 // The two ways of mapping pixels, extended and portable, must draw the same
@@ -84,6 +156,26 @@ TEST(PixelToPoint, PortableAndExtendedPathsGiveTheSameCounts)
     RecordProperty("points_that_differ_in_the_last_bit", differentPoints);
 }
 
+// And the same points, over the whole view, but in column 432 of the x87.
+TEST(PixelToPoint, PortableAndExtendedPathsGiveTheSamePoints)
+{
+    if (std::numeric_limits<long double>::digits < 64)
+        GTEST_SKIP() << "long double is no wider than a double here";
+    for (int y = 0; y < kWindowHeight; ++y) {
+        for (int x = 0; x < kWindowWidth; ++x) {
+            const CComplex extended = PixelToPointExtended(x, y);
+            const CComplex portable = PixelToPointPortable(x, y);
+            const bool x87Column432 = LongDoubleIsX87Extended() && x == 432;
+            ASSERT_EQ(extended.re, x87Column432 ? kColumn432With64Bits : portable.re)
+                << "pixel (" << x << ", " << y << "): " << std::hexfloat << extended.re
+                << " extended, " << portable.re << " portable";
+            ASSERT_EQ(extended.im, portable.im)
+                << "pixel (" << x << ", " << y << "): " << std::hexfloat << extended.im
+                << " extended, " << portable.im << " portable";
+        }
+    }
+}
+
 // The listed pixels' colours, by either way of mapping pixels to points.
 struct MappingPath : NamedCase {
     // Called through GetParam(), which cppcheck does not follow.
@@ -93,15 +185,34 @@ struct MappingPath : NamedCase {
 
 class BothMappings : public ::testing::TestWithParam<MappingPath>
 {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().map == PixelToPointExtended && std::numeric_limits<long double>::digits < 64)
+            GTEST_SKIP() << "long double is no wider than a double here";
+    }
 };
 
 TEST_P(BothMappings, KnownPixelsGetTheirColours)
 {
-    if (GetParam().map == PixelToPointExtended && std::numeric_limits<long double>::digits < 64)
-        GTEST_SKIP() << "long double is no wider than a double here";
     for (const KnownPixel &known : KnownPixels())
         EXPECT_EQ(ColorOfCount(IterationCount(GetParam().map(known.x, known.y))), known.colour)
             << "pixel (" << known.x << ", " << known.y << "): " << known.why;
+}
+
+TEST_P(BothMappings, GiveThePointsTheyPromise)
+{
+    const bool x87 = GetParam().map == PixelToPointExtended && LongDoubleIsX87Extended();
+    for (const ExactColumn &column : ExactColumns()) {
+        for (const ExactRow &row : ExactRows()) {
+            const CComplex point = GetParam().map(column.x, row.y);
+            const double re = x87 && column.x == 432 ? kColumn432With64Bits : column.re;
+            EXPECT_EQ(point.re, re) << "pixel (" << column.x << ", " << row.y
+                                    << "): " << std::hexfloat << point.re << ", not " << re;
+            EXPECT_EQ(point.im, row.im) << "pixel (" << column.x << ", " << row.y
+                                        << "): " << std::hexfloat << point.im << ", not " << row.im;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelToPoint, BothMappings,
@@ -126,6 +237,10 @@ TEST(IterationCount, StopsOnlyBeyondTheBound)
         {"the origin never escapes", CComplex(0.0, 0.0), 256},
         {"-2 stays at the bound's edge", CComplex(-2.0, 0.0), 256},
         {"pixel (0, 0)", CComplex(-2.7, -1.5), 2},
+        // re * re + im * im is 16 with each product rounded, as written, and
+        // a step above with either one fused into the sum: the iteration's
+        // operations round as written on every target.
+        {"|z1|^2 16 only unfused goes on", CComplex(0x1.4c039747ce42cp+1, 0x1.85c1d8c5866e8p+1), 2},
     };
     for (const Case &c : cases)
         EXPECT_EQ(IterationCount(c.c), c.count) << c.what;

@@ -5,37 +5,47 @@ run under qemu-user on SDL's dummy video driver and software renderer; each
 architecture's whole picture is held to the one this machine's own build
 draws.
 
-    python3 scripts/harness cross-test [ARCH...]   i386 s390x armhf arm64 (the default: all four)
-    BUILD_DIR=folder                              build under folder/ARCH instead of build-cross/
+    python3 scripts/harness cross-test [--build-dir FOLDER] [ARCH...]
 
-i386 does its double maths on the x87 unless the build says otherwise,
-s390x is big-endian, long double is only a double on armhf and a 113-bit
-one on arm64 and s390x.
+builds under FOLDER/ARCH (build-cross/ by default) for every architecture
+of cmake/presets/cross.json or those named: i386 does its double maths on
+the x87 unless the build says otherwise, s390x is big-endian, long double
+is only a double on armhf and armel (soft-float), a 113-bit one on arm64,
+s390x, mips64el and riscv64, and IBM's double-double on ppc64el; s390x,
+arm64, ppc64el and riscv64 have fused multiply-add in their base
+instruction sets. The architectures build and run side by side, each into
+its own log.
 
 Each architecture is a workflow preset of cmake/presets/cross.json
 (cross-ARCH: configure, build, CTest under qemu-user), which also names its
-compiler's prefix and its packages' lib/ folder; this module makes what the
-presets take through the environment. SDL2 and the libraries it needs are
-fetched for each architecture with `apt-get download` and unpacked with
-`dpkg -x` into a folder of their own, kept with GoogleTest built for it
-under ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/cross/ARCH, keyed on the
-packages' versions. Nothing is installed for another architecture, and
-apt's own state is not touched: the package lists for it live in that
-folder too."""
+compiler's prefix, its packages' lib/ folder and, in its vendor field, the
+Debian release its packages come from where that is not this machine's
+(riscv64 is a release architecture from Debian 13 on); this module makes
+what the presets take through the environment. SDL2 and the libraries it
+needs are fetched for each architecture with `apt-get download` and
+unpacked with `dpkg -x` into a folder of their own, kept with GoogleTest
+built for it under ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/cross/ARCH,
+keyed on the packages' versions. Nothing is installed for another
+architecture, and apt's own state is not touched: the package lists for it
+(and for another release, the archive's address) live in that folder too."""
 
+import argparse
+import concurrent.futures
 import contextlib
 import dataclasses
 import hashlib
 import json
 import os
 import re
+import shutil
 import subprocess
 import time
 
 from apt import BUILD_PACKAGES, need_packages
 from build import ctest_summary
 from cache import cache_folder, fill_cache
-from processes import jobs, output, output_into, run, tail
+from processes import exit_stack, jobs, output, run, tail
+from releases import RELEASES, this_machines_archive
 from report import Failure, note, warn
 from toolchain import TOOLCHAINS
 from top import TOP
@@ -59,6 +69,7 @@ class Architecture:
     name: str  # Debian's: i386
     triplet: str  # the cross compiler's prefix: i686-linux-gnu
     multiarch: str  # the packages' lib/ folder: i386-linux-gnu
+    release: str = None  # the packages' Debian release (trixie), if not this machine's
 
     @property
     def preset(self):
@@ -82,6 +93,7 @@ def architectures():
                     preset["name"].removeprefix("cross-"),
                     variables["CORVELLASYNE_CROSS_TRIPLET"],
                     variables["CORVELLASYNE_CROSS_MULTIARCH"],
+                    preset.get("vendor", {}).get("corvellasyne", {}).get("release"),
                 )
             )
     return found
@@ -96,9 +108,10 @@ class Result:
     seconds: int
     tests: str  # CTest's count, "100% tests passed, ..."
 
-    def line(self):
+    def line(self, width):
+        """The line, the architecture's name padded to `width`."""
         result = "passed" if self.passed else "FAILED"
-        return f"{self.architecture:6} {result:7} {self.seconds:3d}s  {self.tests}"
+        return f"{self.architecture:{width}} {result:7} {self.seconds:3d}s  {self.tests}"
 
 
 # --- SDL2 and GoogleTest for each architecture ---------------------------------------------
@@ -107,11 +120,15 @@ class Result:
 class Packages:
     """Another architecture's packages as apt sees them, with lists and
     downloads of their own in the cache: apt-cache and apt-get run with
-    these options need no root and leave this machine's apt alone."""
+    these options need no root and leave this machine's apt alone. The
+    commands' output goes to `log` (an open file). An architecture of
+    another release reads that release's suites from this machine's
+    archive, through a sources list of its own."""
 
-    def __init__(self, architecture, folder):
+    def __init__(self, architecture, folder, log):
         self.architecture = architecture
         self.folder = folder
+        self.log = log
         state = os.path.join(folder, "apt")
         for made in ("lists/partial", "archives/partial"):
             os.makedirs(os.path.join(state, made), exist_ok=True)
@@ -123,15 +140,27 @@ class Packages:
             "-o", "Dir::State::status=/dev/null",
             "-o", "Debug::NoLocking=1",
         ]  # fmt: skip
+        if architecture.release:
+            sources = os.path.join(state, "sources.list")
+            archive = this_machines_archive()
+            keyring = "/usr/share/keyrings/debian-archive-keyring.gpg"
+            with open(sources, "w", encoding="utf-8") as file:
+                for suite in RELEASES[architecture.release].suites:
+                    file.write(f"deb [signed-by={keyring}] {archive} {suite} main\n")
+            self.options += [
+                "-o", f"Dir::Etc::SourceList={sources}",
+                "-o", "Dir::Etc::SourceParts=/nonexistent",
+            ]  # fmt: skip
 
     def update(self):
         # Stale lists still serve when the archive cannot be reached.
-        if run(["apt-get", *self.options, "-qq", "update"], check=False).returncode != 0:
+        command = ["apt-get", *self.options, "-qq", "update"]
+        if run(command, check=False, stdout=self.log, stderr=subprocess.STDOUT).returncode != 0:
             warn(f"({self.architecture.name}: package lists not refreshed)")
 
     def sdl_library(self):
         """SDL2's library as libsdl2-dev names it: the name carries SDL's ABI."""
-        depends = output(["apt-cache", *self.options, "depends", "libsdl2-dev"])
+        depends = output(["apt-cache", *self.options, "depends", "libsdl2-dev"], stderr=self.log)
         for line in depends.splitlines():
             words = line.split()
             if len(words) >= 2 and words[0] == "Depends:" and re.match(r"libsdl2-[0-9]", words[1]):
@@ -145,7 +174,8 @@ class Packages:
         depends = output(
             ["apt-cache", *self.options, "depends", "--recurse", "--no-recommends",
              "--no-suggests", "--no-conflicts", "--no-breaks", "--no-replaces",
-             "--no-enhances", *packages]
+             "--no-enhances", *packages],
+            stderr=self.log,
         )  # fmt: skip
         # Package names start their lines; what they depend on is indented,
         # virtual packages are in <>.
@@ -154,7 +184,9 @@ class Packages:
     def package_files(self, packages):
         """The files apt would fetch for `packages`, sorted: their names
         carry the packages' versions."""
-        uris = output(["apt-get", *self.options, "download", "--print-uris", *packages])
+        uris = output(
+            ["apt-get", *self.options, "download", "--print-uris", *packages], stderr=self.log
+        )
         return sorted(line.split()[1] for line in uris.splitlines() if line.strip())
 
     def unpack(self, files, sysroot):
@@ -169,9 +201,19 @@ class Packages:
             or os.path.getsize(os.path.join(debs, name)) == 0
         ]
         if missing:
-            run(["apt-get", *self.options, "-qq", "download", *missing], cwd=debs)
+            run(
+                ["apt-get", *self.options, "-qq", "download", *missing],
+                cwd=debs,
+                stdout=self.log,
+                stderr=subprocess.STDOUT,
+            )
         for name in files:
-            run(["dpkg", "-x", os.path.join(debs, name), sysroot])
+            run(["dpkg", "-x", os.path.join(debs, name), sysroot], stderr=self.log)
+        # A release whose packages keep their libraries in /usr/lib alone
+        # (Debian 13's) has /lib as a link to it, which its base-files makes:
+        # programs name their loader by /lib.
+        if not os.path.exists(os.path.join(sysroot, "lib")):
+            os.symlink("usr/lib", os.path.join(sysroot, "lib"))
 
 
 def brought_by_cross_compiler(architecture):
@@ -194,16 +236,17 @@ def short_hash(text):
     return hashlib.sha256(text.encode()).hexdigest()[:16]
 
 
-def sysroot_for(architecture, cache_root):
+def sysroot_for(architecture, cache_root, log):
     """The folder with SDL2's and Xlib's development files and every library
     SDL2 loads, for one architecture; made once for each set of package
     versions."""
-    packages = Packages(architecture, os.path.join(cache_root, architecture.name))
+    packages = Packages(architecture, os.path.join(cache_root, architecture.name), log)
     packages.update()
     needed = packages.needs_of([packages.sdl_library()])
     # What the cross compiler brings stays out, and what that needs in turn
-    # (the base package of the archive's gcc version).
-    runtime = needed & brought_by_cross_compiler(architecture)
+    # (the base package of the archive's gcc version); unless the packages
+    # are of another release, whose libraries need its own C library.
+    runtime = set() if architecture.release else needed & brought_by_cross_compiler(architecture)
     wanted = needed - packages.needs_of(sorted(runtime))
     wanted = sorted(name for name in wanted if not LEFT_OUT.fullmatch(name))
     files = packages.package_files([*DEVELOPMENT_PACKAGES, *wanted])
@@ -216,12 +259,14 @@ def sysroot_for(architecture, cache_root):
     )
 
 
-def gtest_for(architecture, cache_root):
+def gtest_for(architecture, cache_root, sysroot, log):
     """GoogleTest, which Debian ships as source, built with the cross
     compiler; kept for each version of it, of the compiler and of the
-    toolchain file."""
+    toolchain file. (The sysroot is the toolchain file's, which needs one;
+    GoogleTest uses none of it.)"""
     versions = output(
-        ["dpkg-query", "-W", "-f=${Version}\n", "googletest", architecture.compiler_package]
+        ["dpkg-query", "-W", "-f=${Version}\n", "googletest", architecture.compiler_package],
+        stderr=log,
     )
     with open(TOOLCHAIN, "rb") as file:
         toolchain = hashlib.sha256(file.read()).hexdigest()
@@ -232,17 +277,19 @@ def gtest_for(architecture, cache_root):
     def build(partial):
         # Built beside the prefix.
         work = f"{prefix}.build"
+        quiet = {"stdout": subprocess.DEVNULL, "stderr": log}
         run(["rm", "-rf", work])
         run(
             ["cmake", "-S", "/usr/src/googletest", "-B", work, "-DCMAKE_BUILD_TYPE=Release",
              "-DBUILD_GMOCK=OFF", f"-DCMAKE_TOOLCHAIN_FILE={TOOLCHAIN}",
              f"-DCORVELLASYNE_CROSS_TRIPLET={architecture.triplet}",
              f"-DCORVELLASYNE_CROSS_MULTIARCH={architecture.multiarch}",
+             f"-DCORVELLASYNE_CROSS_SYSROOT={sysroot}",
              f"-DCMAKE_INSTALL_PREFIX={partial}"],
-            quiet=True,
+            **quiet,
         )  # fmt: skip
-        run(["cmake", "--build", work], quiet=True)
-        run(["cmake", "--install", work], quiet=True)
+        run(["cmake", "--build", work], **quiet)
+        run(["cmake", "--install", work], **quiet)
         run(["rm", "-rf", work])
 
     return fill_cache(f"{architecture.name}: GoogleTest", prefix, build)
@@ -267,62 +314,84 @@ def reference_picture(build_root):
     return picture
 
 
-def test_architecture(architecture, build_root, cache_root, reference):
-    """Makes what the architecture's preset needs, then runs its workflow:
-    configure, build everything the unit-only build defines, and run its
-    tests under qemu-user. All of the output goes to standard output and
-    error, which the caller has sent to the architecture's log."""
-    sysroot = sysroot_for(architecture, cache_root)
-    gtest = gtest_for(architecture, cache_root)
+class Reference:
+    """This machine's picture, drawn while the architectures build: each
+    names the file it will be in when it configures, and waits for it
+    before its tests."""
+
+    def __init__(self, build_root, pool):
+        self.path = os.path.join(build_root, "reference-picture.txt")
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(self.path)
+        self._drawn = pool.submit(self._draw, build_root)
+
+    def _draw(self, build_root):
+        shutil.copyfile(reference_picture(build_root), self.path)
+
+    def wait(self):
+        """Once it is drawn; Failure if that failed."""
+        self._drawn.result()
+
+
+def test_architecture(architecture, build_root, cache_root, reference, log):
+    """Makes what the architecture's preset needs, then runs the three
+    steps of its workflow one by one, in build_root/ARCH: configure, build
+    everything the unit-only build defines, and, once this machine's
+    picture is drawn, run its tests under qemu-user. All of the output goes
+    to `log`."""
+    sysroot = sysroot_for(architecture, cache_root, log)
+    gtest = gtest_for(architecture, cache_root, sysroot, log)
+    build = os.path.join(build_root, architecture.name)
+    # The presets build in build-cross/ARCH, or where this variable, a
+    # folder relative to build-cross/, says; from the real folders, whose
+    # ".." CMake resolves as written.
+    builds = os.path.relpath(os.path.realpath(build_root), os.path.join(TOP, "build-cross"))
     # Configured afresh: the toolchain's flags, which name the sysroot, land
     # in the cache only the first time. (--fresh would also drop the
     # objects that CMakeFiles/ holds, and rebuild them.)
     with contextlib.suppress(FileNotFoundError):
-        os.remove(os.path.join(build_root, architecture.name, "CMakeCache.txt"))
-    environment = dict(
-        os.environ,
-        CORVELLASYNE_CROSS_BUILDS=build_root,
-        CORVELLASYNE_CROSS_SYSROOT=sysroot,
-        CORVELLASYNE_CROSS_GTEST=gtest,
-        CORVELLASYNE_REFERENCE_PICTURE=reference,
-    )
-    run(["cmake", "--workflow", "--preset", architecture.preset], cwd=TOP, env=environment)
+        os.remove(os.path.join(build, "CMakeCache.txt"))
+    environment = {
+        **os.environ,
+        "CORVELLASYNE_CROSS_BUILDS": builds,
+        "CORVELLASYNE_CROSS_SYSROOT": sysroot,
+        "CORVELLASYNE_CROSS_GTEST": gtest,
+        "CORVELLASYNE_REFERENCE_PICTURE": reference.path,
+    }
+    logged = {"cwd": TOP, "env": environment, "stdout": log, "stderr": subprocess.STDOUT}
+    run(["cmake", "--preset", architecture.preset], **logged)
+    run(["cmake", "--build", "--preset", architecture.preset], **logged)
+    reference.wait()
+    run(["ctest", "--preset", architecture.preset], **logged)
 
 
 def run_architecture(architecture, build_root, cache_root, reference):
     """One architecture's run, its output in build_root/ARCH.log; its result."""
-    note(f"== {architecture.name}")
     began = time.monotonic()
     log = os.path.join(build_root, f"{architecture.name}.log")
     passed = True
-    # The commands' output and this module's own lines go to the log; a
-    # failure's message ends it.
-    with open(log, "wb") as log_file, output_into(log_file):
+    # A failure's message ends the log.
+    with open(log, "wb") as log_file:
         try:
-            test_architecture(architecture, build_root, cache_root, reference)
+            test_architecture(architecture, build_root, cache_root, reference, log_file)
         except Failure as failure:
-            note(f"FAIL: {failure}")
+            log_file.write(f"FAIL: {failure}\n".encode())
             passed = False
-    if not passed:
-        note(tail(log, 60))
-    result = Result(
-        architecture.name,
-        passed,
-        int(time.monotonic() - began),
-        ctest_summary(log).strip() or "no tests ran",
+    return (
+        Result(
+            architecture.name,
+            passed,
+            int(time.monotonic() - began),
+            ctest_summary(log).strip() or "no tests ran",
+        ),
+        log,
     )
-    note(result.line())
-    note(f"   (log: {log})")
-    return result
 
 
 def cross_test(options):
     """The unit tests and the whole picture on other architectures, under
-    qemu-user (all of them unless some are named)."""
+    qemu-user (all of them unless some are named), side by side."""
     known = {architecture.name: architecture for architecture in architectures()}
-    unknown = [name for name in options.architectures if name not in known]
-    if unknown:
-        raise Failure(f"unknown architecture {' '.join(unknown)}; known: {' '.join(known)}")
     chosen = [known[name] for name in options.architectures] or list(known.values())
     # GoogleTest twice: built for this machine (frame_counts, the reference,
     # comes with the tests) and as source for each cross build.
@@ -332,36 +401,63 @@ def cross_test(options):
         + ["libgtest-dev", "googletest", "qemu-user-static"]
         + [architecture.compiler_package for architecture in chosen],
     )
-    build_root = os.path.abspath(os.environ.get("BUILD_DIR") or "build-cross")
+    build_root = options.build_dir
     cache_root = cache_folder("cross")
     os.makedirs(build_root, exist_ok=True)
     os.makedirs(cache_root, exist_ok=True)
-    # Every build and test run as wide as the machine: the presets name no
-    # number of jobs of their own.
-    parallel = str(jobs())
+    # The architectures and this machine's own build share the processors:
+    # each builds and tests with its share of them (the presets name no
+    # number of jobs of their own), rounded up, as much of each run waits on
+    # the archive, the linker or one long test.
+    parallel = str(-(-jobs() // len(chosen)))
     os.environ.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", parallel)
     os.environ.setdefault("CTEST_PARALLEL_LEVEL", parallel)
+    width = max(len(architecture.name) for architecture in chosen)
 
-    note("== native: the whole picture")
-    reference = reference_picture(build_root)
-    results = [run_architecture(a, build_root, cache_root, reference) for a in chosen]
+    note(f"== native: the whole picture; beside it {', '.join(a.name for a in chosen)}")
+    # Not waited for when the run is ended early: what is running ends on its own.
+    pool = concurrent.futures.ThreadPoolExecutor(len(chosen) + 1)
+    exit_stack().callback(pool.shutdown, cancel_futures=True)
+    reference = Reference(build_root, pool)
+    running = [pool.submit(run_architecture, a, build_root, cache_root, reference) for a in chosen]
+    results = []
+    for future in concurrent.futures.as_completed(running):
+        result, log = future.result()
+        note(result.line(width))
+        note(f"   (log: {log})")
+        if not result.passed:
+            note(tail(log, 60))
+        results.append(result)
+    reference.wait()
     note("== architectures checked")
+    order = [architecture.name for architecture in chosen]
+    results.sort(key=lambda result: order.index(result.architecture))
     for result in results:
-        note(result.line())
+        note(result.line(width))
     failed = [result.architecture for result in results if not result.passed]
     if failed:
         raise Failure(f"cross-test: {' '.join(failed)} failed (the logs named above)")
+
+
+def architecture_name(name):
+    """An architecture named on the command line, one of the presets'."""
+    names = [architecture.name for architecture in architectures()]
+    if name not in names:
+        raise argparse.ArgumentTypeError(f"{name!r} is none of {', '.join(names)}")
+    return name
 
 
 def add_subcommands(subcommands):
     command = subcommands.add(
         "cross-test", cross_test, "the unit tests and the whole picture under qemu-user"
     )
+    # Checked one by one, not as argparse's choices, which it holds the
+    # empty list to when none is named.
     command.add_argument(
         "architectures",
         nargs="*",
         metavar="ARCH",
-        help="the architectures to test: "
-        + " ".join(architecture.name for architecture in architectures())
-        + " (all of them unless some are named)",
+        type=architecture_name,
+        help="the architectures to test (every one of cmake/presets/cross.json)",
     )
+    add_build_dir(command, "build-cross")
