@@ -47,6 +47,7 @@ from cache import cache_folder, fill_cache
 from processes import exit_stack, jobs, output, run, tail
 from releases import RELEASES, this_machines_archive
 from report import Failure, note, warn
+from subcommands import add_build_dir
 from toolchain import TOOLCHAINS
 from top import TOP
 
