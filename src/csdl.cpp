@@ -325,6 +325,11 @@ void CSDL::FreeSurface(SDL_Surface *surface)
     SDL_FreeSurface(surface);
 }
 
+void CSDL::GetVersion(SDL_version *ver)
+{
+    SDL_GetVersion(ver);
+}
+
 void CSDL::Error(const char *where)
 {
     // Nothing is released on purpose: the process ends here, and the

@@ -45,6 +45,7 @@ public:
     void SetWindowMinimumSize(SDL_Window *window, int min_w, int min_h);
     void SetWindowMaximumSize(SDL_Window *window, int max_w, int max_h);
     void FreeSurface(SDL_Surface *surface);
+    void GetVersion(SDL_version *ver);
 
     // Unchecked, each result read by its caller or dropped:
 #if defined(SDL_VIDEO_DRIVER_X11) || defined(SDL_VIDEO_DRIVER_WAYLAND)
