@@ -25,7 +25,7 @@ namespace {
 
 const char *const kWayland = "wayland";
 const char *const kX11 = "x11";
-// The first SDL whose Wayland driver starts on a compositor without a seat.
+// The first SDL known to start its Wayland driver on a compositor without a seat.
 constexpr int kFirstSurvivingNoSeat = SDL_VERSIONNUM(2, 32, 0);
 
 bool IsSet(const char *variable)
@@ -239,8 +239,10 @@ bool CSession::WaylandReachable()
 bool CSession::SurvivesNoSeat()
 {
     // SDL 2.26's Wayland driver dies by SIGSEGV as it starts on a compositor
-    // without a seat, before it could say anything; SDL3 (sdl2-compat, which
-    // says 2.32 or later) makes the window there.
+    // without a seat, before it could say anything; SDL 2.32 and SDL3
+    // (sdl2-compat, which says 2.32 too) make the window there. Those in
+    // between, untried, are taken for 2.26: the no-display line is better
+    // than a crash.
     SDL_version linked{};
     sdl.GetVersion(&linked);
     return SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= kFirstSurvivingNoSeat;

@@ -103,8 +103,9 @@ enum class WindowSystem {
     X11,
     Wayland,
     // Where the session has nothing but a compositor without a seat: a
-    // Wayland window on SDL3, which makes one there; on SDL2, whose Wayland
-    // driver would die by SIGSEGV there, no window, and the no-display line.
+    // Wayland window on SDL 2.32 and SDL3, which make one there; on SDL
+    // 2.26, whose Wayland driver would die by SIGSEGV there, no window, and
+    // the no-display line.
     WaylandWithoutSeat,
 };
 
@@ -220,12 +221,12 @@ protected:
     }
 
     // The case's end where the session has only a compositor without a
-    // seat: a window there on SDL3, until SIGTERM; on SDL2 the no-display
-    // line at once. Never a death by a signal.
+    // seat: a window there on SDL 2.32 and SDL3, until SIGTERM; on SDL 2.26
+    // the no-display line at once. Never a death by a signal.
     void ExpectTheSeatlessEnd()
     {
         const std::string window = "top-level window '" + std::string(kWindowTitle) + "'";
-        if (!RunsOnSdl3()) {
+        if (LinkedSdl() < SDL_VERSIONNUM(2, 32, 0)) {
             ASSERT_NO_FATAL_FAILURE(ExpectFailureExit("on a compositor without a seat:"));
             EXPECT_EQ(program_->Output(), "Error in CSDL::Init : No display could be opened "
                                           "(tried SDL's video drivers x11,KMSDRM)\n")

@@ -6,13 +6,19 @@
 
 #include <SDL.h>
 
+// SDL_VERSIONNUM of the SDL linked at run time.
+inline int LinkedSdl()
+{
+    SDL_version linked{};
+    SDL_GetVersion(&linked);
+    return SDL_VERSIONNUM(linked.major, linked.minor, linked.patch);
+}
+
 // SDL3 behind sdl2-compat, which gives its own versions from 2.32.50 on;
 // SDL2 itself never got that far.
 inline bool RunsOnSdl3()
 {
-    SDL_version linked{};
-    SDL_GetVersion(&linked);
-    return SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= SDL_VERSIONNUM(2, 32, 50);
+    return LinkedSdl() >= SDL_VERSIONNUM(2, 32, 50);
 }
 
 #endif
