@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(CORVELLASYNE_WAYLAND)
 #include <dirent.h>
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #endif
 
 CSession session;
@@ -27,6 +27,21 @@ const char *const kWayland = "wayland";
 const char *const kX11 = "x11";
 // The first SDL known to start its Wayland driver on a compositor without a seat.
 constexpr int kFirstSurvivingNoSeat = SDL_VERSIONNUM(2, 32, 0);
+
+// SDL's video drivers that show nothing: offscreen draws into memory, dummy
+// and evdev (the dummy with the console's keys) nowhere at all. They are for
+// tests and servers. SDL 2.26 falls back to offscreen where it finds no
+// display, and the program would then draw its passes into nothing and wait
+// for a close that cannot come: they are used only when SDL_VIDEODRIVER
+// names one.
+bool ShowsNothing(const char *driver)
+{
+    for (const char *blind : {"offscreen", "dummy", "evdev"}) {
+        if (std::strcmp(driver, blind) == 0)
+            return true;
+    }
+    return false;
+}
 
 bool IsSet(const char *variable)
 {
@@ -177,6 +192,24 @@ bool LibdecorCanDrawAFrame()
 #endif
 
 }  // namespace
+
+std::string CSession::VideoDrivers()
+{
+    std::vector<std::string> onScreen;
+    const int count = sdl.GetNumVideoDrivers();
+    for (int i = 0; i < count; ++i) {
+        const char *driver = sdl.GetVideoDriver(i);
+        if (driver != nullptr && !ShowsNothing(driver))
+            onScreen.emplace_back(driver);
+    }
+    std::string drivers;
+    for (const std::string &driver : OrderVideoDrivers(onScreen)) {
+        if (!drivers.empty())
+            drivers += ',';
+        drivers += driver;
+    }
+    return drivers;
+}
 
 std::vector<std::string> CSession::OrderVideoDrivers(const std::vector<std::string> &drivers)
 {
