@@ -102,8 +102,8 @@ bool DispatchUntil(wl_display *display, std::chrono::steady_clock::time_point de
         wl_display_cancel_read(display);
         return false;
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd answer{wl_display_get_fd(display), POLLIN, 0};
     const int ready = left.count() > 0 ? poll(&answer, 1, static_cast<int>(left.count())) : 0;
     if (ready <= 0) {

@@ -171,7 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error in CSDL::Init : "},
         // Logged in over ssh without X forwarding; the fixture's runtime
         // folder, which holds no Wayland socket, is looked in all the same.
-        FailureCase{"NeitherXNorWayland", {}, kNoDisplay, XDisplay::AsTheCaseSays, false,
+        FailureCase{"NeitherXNorWayland",
+                    {},
+                    kNoDisplay,
+                    XDisplay::AsTheCaseSays,
+                    false,
                     kTriedWithWayland},
         // sudo, su, a service: no runtime folder to find a Wayland socket in,
         // where libwayland would only complain.

@@ -72,12 +72,12 @@ Weston::Weston(const std::string &xDisplay, bool xwayland, WestonRenderer render
 Weston::Weston(WestonHeadless /*headless*/)
     : DesktopProcess(kProgram.name, "xdg"), socket_("corvellasyne-" + std::to_string(getpid()))
 {
-    SetReady(Launch({"--backend=headless-backend.so", "--use-pixman"}, {{"DISPLAY", "", true}},
-                    false));
+    SetReady(
+        Launch({"--backend=headless-backend.so", "--use-pixman"}, {{"DISPLAY", "", true}}, false));
 }
 
-bool Weston::Launch(std::vector<std::string> arguments,
-                    std::vector<EnvironmentChange> environment, bool xwayland)
+bool Weston::Launch(std::vector<std::string> arguments, std::vector<EnvironmentChange> environment,
+                    bool xwayland)
 {
     const std::string &runtimeDir = Folder();
     if (runtimeDir.empty())
