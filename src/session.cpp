@@ -25,8 +25,6 @@ namespace {
 
 const char *const kWayland = "wayland";
 const char *const kX11 = "x11";
-// The first SDL known to start its Wayland driver on a compositor without a seat.
-constexpr int kFirstSurvivingNoSeat = SDL_VERSIONNUM(2, 32, 0);
 
 // SDL's video drivers that show nothing: offscreen draws into memory, dummy
 // and evdev (the dummy with the console's keys) nowhere at all. They are for
@@ -140,6 +138,22 @@ bool AskTheCompositor(Offers &offers)
         wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return answered;
+}
+
+// The first SDL known to start its Wayland driver on a compositor without a seat.
+constexpr int kFirstSurvivingNoSeat = SDL_VERSIONNUM(2, 32, 0);
+
+// SDL's Wayland driver starts on a compositor without a seat.
+bool SurvivesNoSeat()
+{
+    // SDL 2.26's Wayland driver dies by SIGSEGV as it starts on a compositor
+    // without a seat, before it could say anything; SDL 2.32 and SDL3
+    // (sdl2-compat, which says 2.32 too) make the window there. Those in
+    // between, untried, are taken for 2.26: the no-display line is better
+    // than a crash.
+    SDL_version linked{};
+    sdl.GetVersion(&linked);
+    return SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= kFirstSurvivingNoSeat;
 }
 
 bool HoldsAPlugin(const std::string &folder)
@@ -267,16 +281,4 @@ bool CSession::WaylandReachable()
     const char *name = std::getenv("WAYLAND_DISPLAY");
     return IsSet("WAYLAND_SOCKET") || (name != nullptr && name[0] == '/') ||
            IsSet("XDG_RUNTIME_DIR");
-}
-
-bool CSession::SurvivesNoSeat()
-{
-    // SDL 2.26's Wayland driver dies by SIGSEGV as it starts on a compositor
-    // without a seat, before it could say anything; SDL 2.32 and SDL3
-    // (sdl2-compat, which says 2.32 too) make the window there. Those in
-    // between, untried, are taken for 2.26: the no-display line is better
-    // than a crash.
-    SDL_version linked{};
-    sdl.GetVersion(&linked);
-    return SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= kFirstSurvivingNoSeat;
 }

@@ -59,8 +59,6 @@ private:
     Place PlaceOfWayland();
     // A Wayland socket can be named at all.
     bool WaylandReachable();
-    // SDL's Wayland driver starts on a compositor without a seat.
-    bool SurvivesNoSeat();
 };
 
 extern CSession session;
