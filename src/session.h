@@ -16,11 +16,21 @@
 //    compositor without either (weston with no libdecor plugin) would show
 //    a window that cannot be closed: XWayland's windows are framed there,
 //    so X11 comes first;
+//  - X11 first where the compositor offers no seat (no keyboard, no
+//    pointer: weston's headless backend, a remote desktop's before anybody
+//    connects), as nobody could close a window there; and where SDL's
+//    Wayland driver is known to crash on such a compositor (SDL 2.26),
+//    Wayland not at all;
+//  - X11 first where the compositor does not answer within a second
+//    (stopped under a debugger, a frozen nested session): where the
+//    session has no X display, SDL then waits on it as it would anyway;
 //  - X11 first everywhere else, a dead Wayland socket included;
 //  - Wayland not at all where no Wayland socket can be named (neither
 //    WAYLAND_DISPLAY as a full path, nor XDG_RUNTIME_DIR to find it in):
 //    trying it would only make libwayland complain.
-// The user's SDL_VIDEODRIVER comes before all of this (csdl.cpp).
+// SDL's drivers that show nothing are left out: the user's SDL_VIDEODRIVER
+// alone names them. And SDL_VIDEODRIVER comes before all of this, as SDL
+// puts it before the program's hint (screen.cpp sets it).
 #ifndef CORVELLASYNE_SESSION_H
 #define CORVELLASYNE_SESSION_H
 
@@ -30,14 +40,23 @@
 class CSession
 {
 public:
+    // This SDL's video drivers that show a window, in the order this
+    // session asks for, as SDL_VIDEODRIVER lists them: "x11,wayland,KMSDRM"
+    // in an X session on Debian 12, "wayland,x11,KMSDRM" in a Wayland one.
+    // Asked before SDL starts.
+    std::string VideoDrivers();
+
+private:
     // `drivers`, SDL's video drivers that show a window in SDL's own order,
     // in the order this session asks for, without those it cannot serve.
     std::vector<std::string> OrderVideoDrivers(const std::vector<std::string> &drivers);
 
-private:
-    // A Wayland compositor answers on the session's socket, and its windows
-    // get a frame.
-    bool WaylandFramesWindows();
+    // Where Wayland goes in the order.
+    enum class Place { First, AfterX11, Nowhere };
+
+    // First where a Wayland compositor answers on the session's socket, has
+    // a seat and frames its windows.
+    Place PlaceOfWayland();
     // A Wayland socket can be named at all.
     bool WaylandReachable();
 };

@@ -77,7 +77,20 @@ struct FailureCase : NamedCase {
     XDisplay display = XDisplay::AsTheCaseSays;
     // XAUTHORITY names a file with a cookie the server does not take.
     bool wrongCookie = false;
+    // The whole line, where the case knows SDL's reason too: the drivers
+    // the program tried, in their order.
+    const char *line = nullptr;
+    // Nothing on standard error either: Wayland not even tried.
+    bool quiet = false;
 };
+
+// The drivers tried where a Wayland socket could lie in the runtime folder,
+// and where there is none to look in.
+constexpr const char *kTriedWithWayland =
+    "Error in CSDL::Init : No display could be opened (tried SDL's video drivers "
+    "x11,wayland,KMSDRM)\n";
+constexpr const char *kTriedWithoutWayland =
+    "Error in CSDL::Init : No display could be opened (tried SDL's video drivers x11,KMSDRM)\n";
 
 class FailingStart : public ProgramWithoutDisplay, public ::testing::WithParamInterface<FailureCase>
 {
@@ -134,6 +147,12 @@ TEST_P(FailingStart, PrintsOneErrorLineAndExitsWithOne)
     EXPECT_GT(output.size(), std::string(failure.prefix).size()) << "SDL's error text is missing";
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "output: " << output;
     EXPECT_EQ(output.back(), '\n');
+    if (failure.line != nullptr) {
+        EXPECT_EQ(output, failure.line);
+    }
+    if (failure.quiet) {
+        EXPECT_EQ(program_->Errors(), "") << "on standard error";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,12 +165,31 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", "", true}},
                     "Error in CSDL::CreateRenderer : "},
         // An X display that nobody serves, SDL's X11 driver named: SDL
-        // cannot even start its video.
+        // cannot even start its video, and says so in its own words, the
+        // list being the user's.
         FailureCase{"NoDisplay",
                     {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", "/nonexistent/corvellasyne:0"}},
-                    "Error in CSDL::Init : "},
-        // Logged in over ssh without X forwarding.
-        FailureCase{"NeitherXNorWayland", {}, kNoDisplay},
+                    "Error in CSDL::Init : ",
+                    XDisplay::AsTheCaseSays,
+                    false,
+                    "Error in CSDL::Init : x11 not available\n"},
+        // Logged in over ssh without X forwarding; the fixture's runtime
+        // folder, which holds no Wayland socket, is looked in all the same.
+        FailureCase{"NeitherXNorWayland",
+                    {},
+                    kNoDisplay,
+                    XDisplay::AsTheCaseSays,
+                    false,
+                    kTriedWithWayland},
+        // sudo, su, a service: no runtime folder to find a Wayland socket in,
+        // where libwayland would only complain.
+        FailureCase{"NeitherXNorRuntimeFolder",
+                    {{"XDG_RUNTIME_DIR", "", true}},
+                    kNoDisplay,
+                    XDisplay::AsTheCaseSays,
+                    false,
+                    kTriedWithoutWayland,
+                    true},
         FailureCase{"XDisplayNobodyServes", {}, kNoDisplay, XDisplay::NobodyServes},
         FailureCase{"XDisplayNotAName", {{"DISPLAY", "nonsense"}}, kNoDisplay},
         // A session's variable left behind after its compositor has gone.

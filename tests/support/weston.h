@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+// weston's headless backend: a screen nobody sees, and no seat (neither
+// keyboard nor pointer), as a kiosk's or a remote desktop's compositor has
+// before anybody connects.
+struct WestonHeadless {
+};
+
 // How weston draws its screen: pixman, on the CPU, or GL, which runs on
 // Mesa's llvmpipe without a GPU and, as on a user's desktop, filters a
 // window's buffer that it has to scale.
@@ -40,6 +46,7 @@ public:
 
     Weston(const std::string &xDisplay, bool xwayland,
            WestonRenderer renderer = WestonRenderer::Pixman, int scale = 1);
+    explicit Weston(WestonHeadless headless);
 
     // What a Wayland client of this weston needs: XDG_RUNTIME_DIR and WAYLAND_DISPLAY.
     std::vector<EnvironmentChange> WaylandEnvironment() const;
@@ -55,6 +62,11 @@ public:
     const std::string &XwaylandDisplay() const { return xwaylandDisplay_; }
 
 private:
+    // Starts it with `arguments` besides its socket, and awaits its socket
+    // (and, with `xwayland`, its X display).
+    bool Launch(std::vector<std::string> arguments, std::vector<EnvironmentChange> environment,
+                bool xwayland);
+
     std::string socket_;
     std::string xwaylandDisplay_;
 };
