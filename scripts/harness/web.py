@@ -163,7 +163,8 @@ def web_test(_options):
         if os.path.exists(path):
             with open(path, "rb") as built:
                 data = built.read()
-            note(f"{file}: {len(data) // 1024} KB, {len(gzip.compress(data, 9)) // 1024} KB gzipped")
+            gzipped = len(gzip.compress(data, 9)) // 1024
+            note(f"{file}: {len(data) // 1024} KB, {gzipped} KB gzipped")
 
     for result in results:
         report_page_checks(checks, result)
