@@ -18,9 +18,10 @@ from top import TOP
 GCC_BUILD = os.path.join(TOP, "build gcc")
 TOOLS = os.path.join(GCC_BUILD, "tests")
 # Most tests spend their time waiting: for a window, a desktop or the 64
-# pauses of 50 ms of the program's refinement. CTest is given this many of
-# them for each core, and a test that keeps a core busy for its whole run
-# takes as many of the places (its PROCESSORS, tests/CMakeLists.txt).
+# pauses of 50 ms of the program's refinement. CTest is given this many
+# places for each core, and a test that keeps a core busy for its whole run
+# asks for a core's places (CORVELLASYNE_TEST_PLACES_PER_CORE in
+# CMakeLists.txt, the same number, sets their PROCESSORS).
 TESTS_PER_CORE = 3
 
 

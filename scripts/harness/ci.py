@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Continuous integration on a fresh machine (.ci/run): every step
-installs what it lacks; the first is the README's test command, with
-warnings as errors and the tests without network. Each step's time is in
+installs what it lacks, and each build is a workflow preset, run as
+declared (build.workflow); the first is the README's test command, the gcc
+workflow, without network. Each step's time is in
 the log as it ends and all of them at the end; a failing step ends the run
 with one line naming it."""
 
@@ -172,11 +173,11 @@ def workflow_step(preset, packages=()):
 
 def steps_of_ci():
     """The steps: (name, function), a name of None for a setting of the
-    steps after it. The steps build in folders whose names hold a space (and
-    reach the caches through one): a path split anywhere into words fails
-    here, at no cost of its own. The first build's folder holds the release
-    tarball's test, which runs scripts/test.sh in the unpacked tree, and the
-    docs' commands."""
+    steps after it. The presets build in folders whose names hold a space,
+    and the steps reach the caches through one: a path split anywhere into
+    words fails here, at no cost of its own. The first build's folder holds
+    the release tarball's test, which runs scripts/test.sh in the unpacked
+    tree, the docs' commands, and the test tools of the later steps."""
     return [
         (
             "gcc: build and every test, warnings as errors, the tests without network"
