@@ -316,6 +316,9 @@ def cross_test(options):
     """The unit tests and the whole picture on other architectures, under
     qemu-user (all of them unless some are named)."""
     known = {architecture.name: architecture for architecture in architectures()}
+    unknown = [name for name in options.architectures if name not in known]
+    if unknown:
+        raise Failure(f"unknown architecture {' '.join(unknown)}; known: {' '.join(known)}")
     chosen = [known[name] for name in options.architectures] or list(known.values())
     # GoogleTest twice: built for this machine (frame_counts, the reference,
     # comes with the tests) and as source for each cross build.
@@ -354,6 +357,7 @@ def add_subcommands(subcommands):
         "architectures",
         nargs="*",
         metavar="ARCH",
-        choices=[architecture.name for architecture in architectures()],
-        help="the architectures to test (every one of cmake/presets/cross.json)",
+        help="the architectures to test: "
+        + " ".join(architecture.name for architecture in architectures())
+        + " (all of them unless some are named)",
     )
