@@ -428,7 +428,7 @@ def debian_release_test(parsed):
                 [
                     "bash",
                     "-c",
-                    f"cd {SOURCE_TREE} && NO_NETWORK=1 bash scripts/test.sh"
+                    f"cd {SOURCE_TREE} && bash scripts/test.sh --no-network"
                     f" {shlex.join(options)}",
                 ]
             )
