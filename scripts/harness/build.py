@@ -35,15 +35,15 @@ def parallel_environment():
     }
 
 
-def workflow(preset, prefix=(), check=True, log=None):
+def workflow(preset, prefix=(), check=True, log=None, source=TOP):
     """Runs the workflow preset `preset` (configure, build, and its tests or
-    package), in a session of its own, so that a run that is stopped ends
-    CTest and every test with it (each cleaning up as it ends): its status;
-    Failure if it fails and `check`. `prefix` goes before the command
-    (unshare, for the tests without network); its output goes into the file
-    `log` if given."""
+    package) of the tree `source`, in a session of its own, so that a run
+    that is stopped ends CTest and every test with it (each cleaning up as
+    it ends): its status; Failure if it fails and `check`. `prefix` goes
+    before the command (unshare, for the tests without network); its output
+    goes into the file `log` if given."""
     command = [*prefix, "cmake", "--workflow", "--preset", preset]
-    status = start(command, log=log, group=True, cwd=TOP, env=parallel_environment()).wait()
+    status = start(command, log=log, group=True, cwd=source, env=parallel_environment()).wait()
     if check and status != 0:
         where = f" (its output in {log})" if log else ""
         raise Failure(f"cmake --workflow --preset {preset} ended with status {status}{where}")

@@ -203,7 +203,7 @@ def steps_of_ci():
         ),
         (
             "ShellCheck, black and flake8, formatting and static analysis",
-            subcommand("lint", "build lint"),
+            subcommand("lint"),
         ),
         (
             "reproducible: the tarball, the .deb, the Windows program and both zips, each made"
