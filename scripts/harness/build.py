@@ -19,9 +19,8 @@ GCC_BUILD = os.path.join(TOP, "build gcc")
 TOOLS = os.path.join(GCC_BUILD, "tests")
 # Most tests spend their time waiting: for a window, a desktop or the 64
 # pauses of 50 ms of the program's refinement. CTest is given this many
-# places for each core, and a test that keeps a core busy for its whole run
-# asks for a core's places (CORVELLASYNE_TEST_PLACES_PER_CORE in
-# CMakeLists.txt, the same number, sets their PROCESSORS).
+# places for each core (CORVELLASYNE_TEST_PLACES_PER_CORE in CMakeLists.txt
+# is the same number, for the tests that ask for more than one).
 TESTS_PER_CORE = 3
 
 
