@@ -9,7 +9,7 @@ compare with, built once, and CTest's summary line."""
 import os
 
 from apt import BUILD_PACKAGES, DESKTOP_PACKAGES, TEST_PACKAGES, need_packages
-from processes import jobs, run, start
+from processes import jobs, run, run_in_session
 from report import Failure
 from top import TOP
 
@@ -42,7 +42,7 @@ def workflow(preset, prefix=(), check=True, log=None, source=TOP):
     before the command (unshare, for the tests without network); its output
     goes into the file `log` if given."""
     command = [*prefix, "cmake", "--workflow", "--preset", preset]
-    status = start(command, log=log, group=True, cwd=source, env=parallel_environment()).wait()
+    status = run_in_session(command, check=False, log=log, cwd=source, env=parallel_environment())
     if check and status != 0:
         where = f" (its output in {log})" if log else ""
         raise Failure(f"cmake --workflow --preset {preset} ended with status {status}{where}")

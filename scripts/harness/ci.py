@@ -16,7 +16,7 @@ import time
 
 from apt import need_packages
 from build import GCC_BUILD, ctest_summary, workflow
-from processes import exit_stack, run
+from processes import exit_stack, run, run_in_session
 from report import Failure, Steps, note
 from top import TOP
 
@@ -153,10 +153,11 @@ def reach_caches_through_a_space():
 
 def subcommand(name, build_dir=None):
     """A step that is one of the harness's subcommands, run as a user runs
-    it; `build_dir`, the folder of a subcommand that builds where its
-    BUILD_DIR says."""
+    it, in a session of its own, so that a CI run that is stopped ends it
+    and it cleans up; `build_dir`, the folder of a subcommand that builds
+    where its BUILD_DIR says."""
     env = {**os.environ, "BUILD_DIR": build_dir} if build_dir else None
-    return lambda: run(harness(name), env=env)
+    return lambda: run_in_session(harness(name), env=env)
 
 
 def workflow_step(preset, packages=()):
@@ -182,7 +183,7 @@ def steps_of_ci():
         (
             "gcc: build and every test, warnings as errors, the tests without network"
             " (bash scripts/test.sh, the gcc workflow)",
-            lambda: run(["bash", "scripts/test.sh", "--no-network"]),
+            lambda: run_in_session(["bash", "scripts/test.sh", "--no-network"]),
         ),
         ("the e2e tests against the Debian package's program", package_program_step),
         ("the install test with absolute install folders", absolute_install_step),
