@@ -4,10 +4,15 @@
 #   cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
 #         -DSDL2_DIR=/where/SDL2/for/Emscripten/is/installed/lib/cmake/SDL2
 #
-# `python3 scripts/harness web-test` builds SDL2 for Emscripten and the
-# program this way, through the presets of cmake/presets/web.json.
-# SDL2_DIR must name that build: Emscripten's own sysroot has an SDL2
-# package that stands for its SDL port, which it would download.
+# `python3 scripts/harness web-test` builds SDL2 for Emscripten, then the
+# program through the presets of cmake/presets/web.json, which name it in
+# CORVELLASYNE_WEB_SDL2 from the environment: empty there, the presets
+# cannot build yet. SDL2_DIR must name that build: Emscripten's own sysroot
+# has an SDL2 package that stands for its SDL port, which it would download.
+if(DEFINED CORVELLASYNE_WEB_SDL2 AND NOT CORVELLASYNE_WEB_SDL2)
+  message(FATAL_ERROR "No SDL2 for Emscripten (CORVELLASYNE_WEB_SDL2):"
+                      " python3 scripts/harness web-test makes it")
+endif()
 find_path(CORVELLASYNE_EMSCRIPTEN_ROOT cmake/Modules/Platform/Emscripten.cmake
           HINTS ENV EMSCRIPTEN PATHS /usr/share/emscripten /usr/lib/emscripten NO_DEFAULT_PATH)
 if(NOT CORVELLASYNE_EMSCRIPTEN_ROOT)

@@ -5,8 +5,14 @@
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #         -DCMAKE_PREFIX_PATH=/where/SDL2/for/Windows/is/installed
 #
-# `python3 scripts/harness windows-test` builds SDL2 for Windows and the
-# program this way (cmake/presets/windows.json).
+# `python3 scripts/harness windows-test` builds SDL2 for Windows, then the
+# program through the presets of cmake/presets/windows.json, which name it
+# in CORVELLASYNE_WINDOWS_SDL2 from the environment: empty there, the
+# presets cannot build yet.
+if(DEFINED CORVELLASYNE_WINDOWS_SDL2 AND NOT CORVELLASYNE_WINDOWS_SDL2)
+  message(FATAL_ERROR "No SDL2 for Windows (CORVELLASYNE_WINDOWS_SDL2):"
+                      " python3 scripts/harness windows-test makes it")
+endif()
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -49,6 +49,11 @@ endif()
 # They are this build's tests; the GoogleTest suite is the Linux program's.
 set(CORVELLASYNE_HOST_TOOLS "" CACHE PATH
     "A native build's tests/ folder, whose tools the Windows build's checks run")
+# With every test required, a build without them cannot run its checks.
+if(BUILD_TESTING AND CORVELLASYNE_REQUIRE_ALL_TESTS AND NOT EXISTS "${CORVELLASYNE_HOST_TOOLS}/check_window")
+  message(FATAL_ERROR "No test tools in \"${CORVELLASYNE_HOST_TOOLS}\" (CORVELLASYNE_HOST_TOOLS):"
+                      " cmake --workflow --preset tools makes them")
+endif()
 if(BUILD_TESTING AND CORVELLASYNE_HOST_TOOLS)
   # Here, before CMakeLists.txt's include(CTest), which would enable it too late.
   enable_testing()

@@ -4,11 +4,11 @@
 # tests, the built program's failure lines, and the program in a real X
 # server (the tests start Xvfb themselves; no display is needed).
 #
-#   bash scripts/test.sh [CMake options] [-- CTest options]
+#   bash scripts/test.sh [--no-network] [CMake options] [-- CTest options]
 #                                     e.g. -DCORVELLASYNE_SANITIZE=ON -- -L unit
-#   BUILD_DIR=folder                  build somewhere else than build/
-#   NO_NETWORK=1                      run the tests without network (as root)
+#   --no-network                      build and test without network (as root)
 #
+# It is the gcc workflow preset (cmake/presets/host.json), in build gcc/.
 # It first installs the Debian packages they need (scripts/harness/apt.py
 # lists them); a test that would be skipped for something not installed
 # fails here (CORVELLASYNE_REQUIRE_ALL_TESTS).

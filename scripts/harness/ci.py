@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Continuous integration on a fresh machine (.ci/run): every step
-installs what it lacks; the first is the README's test command, with
-warnings as errors and the tests without network. Each step's time is in
+installs what it lacks, and each build is a workflow preset, run as
+declared (build.workflow); the first is the README's test command, the gcc
+workflow, without network. Each step's time is in
 the log as it ends and all of them at the end; a failing step ends the run
 with one line naming it."""
 
@@ -14,8 +15,8 @@ import threading
 import time
 
 from apt import need_packages
-from build import ctest_summary
-from processes import exit_stack, jobs, run
+from build import GCC_BUILD, ctest_summary, workflow
+from processes import exit_stack, run, run_in_session
 from report import Failure, Steps, note
 from top import TOP
 
@@ -105,84 +106,32 @@ class ReleaseRuns:
         note(ctest_summary(log))
 
 
-def package_program_step(first):
-    """As a distribution's autopkgtest runs them against
-    /usr/bin/corvellasyne: the window tests, on the program of the Debian
-    package that the package tests made and read, unpacked into a folder of
-    its own. The built program is put aside meanwhile: a test that still ran
-    it would fail."""
-    packaged = os.path.join(first, "packaged-root")
+def package_program_step():
+    """The packaged workflow (cmake/presets/host.json): the e2e tests, as a
+    distribution's autopkgtest runs them against /usr/bin/corvellasyne, on
+    the program of the Debian package that the gcc build's package tests
+    made and read, unpacked where the preset looks for it. The built program
+    is put aside meanwhile: a test that still ran it would fail."""
+    packaged = os.path.join(GCC_BUILD, "packaged-root")
     run(["rm", "-rf", packaged])
-    (package,) = glob.glob(os.path.join(first, "tests", "package", "corvellasyne_*.deb"))
+    (package,) = glob.glob(
+        os.path.join(glob.escape(GCC_BUILD), "tests", "package", "corvellasyne_*.deb")
+    )
     run(["dpkg-deb", "-x", package, packaged])
-    program = os.path.join(first, "corvellasyne")
+    program = os.path.join(GCC_BUILD, "corvellasyne")
     os.rename(program, f"{program}.aside")
     try:
-        run(
-            [
-                "ctest",
-                "--test-dir",
-                first,
-                "-L",
-                "e2e",
-                "--output-on-failure",
-                "--no-tests=error",
-                "--parallel",
-                str(jobs()),
-            ],
-            env={
-                **os.environ,
-                "CORVELLASYNE_TEST_PROGRAM": os.path.join(
-                    os.path.abspath(packaged), "usr", "bin", "corvellasyne"
-                ),
-            },
-        )
+        workflow("packaged")
     finally:
         os.rename(f"{program}.aside", program)
 
 
 def absolute_install_step():
-    """Absolute install folders, as Nix and Guix give them: the install test
-    stages under its build tree all the same (as root, anything else would
-    land in the system). Only what that test needs is built."""
-    absolute = "build-absolute-dirs"
-    run(
-        [
-            "cmake",
-            "-S",
-            ".",
-            "-B",
-            absolute,
-            "-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON",
-            "-DCORVELLASYNE_WERROR=ON",
-            "-DCMAKE_INSTALL_PREFIX=/opt/corv",
-            "-DCMAKE_INSTALL_BINDIR=/opt/corv/bin",
-            "-DCMAKE_INSTALL_DATAROOTDIR=/opt/corv/share",
-        ]
-    )
-    run(
-        [
-            "cmake",
-            "--build",
-            absolute,
-            "--parallel",
-            str(jobs()),
-            "--target",
-            "corvellasyne",
-            "installed_tests",
-        ]
-    )
-    run(
-        [
-            "ctest",
-            "--test-dir",
-            absolute,
-            "-L",
-            "install",
-            "--output-on-failure",
-            "--no-tests=error",
-        ]
-    )
+    """The absolute-install workflow: install folders under /opt/corv, as
+    Nix and Guix give absolute ones; the install test stages under its
+    build tree all the same (as root, anything else would land in the
+    system)."""
+    workflow("absolute-install")
     if os.path.exists("/opt/corv"):
         raise Failure("the install test wrote into /opt/corv, outside its build tree")
 
@@ -202,62 +151,50 @@ def reach_caches_through_a_space():
     os.environ["XDG_CACHE_HOME"] = spaced
 
 
-def with_build_dir(folder, **more):
-    return {**os.environ, "BUILD_DIR": folder, **more}
-
-
 def subcommand(name, build_dir=None):
-    """A step that is one of the harness's subcommands, run as a user runs it."""
-    env = with_build_dir(build_dir) if build_dir else None
-    return lambda: run(harness(name), env=env)
+    """A step that is one of the harness's subcommands, run as a user runs
+    it, in a session of its own, so that a CI run that is stopped ends it
+    and it cleans up; `build_dir`, the folder of a subcommand that builds
+    where its BUILD_DIR says."""
+    env = {**os.environ, "BUILD_DIR": build_dir} if build_dir else None
+    return lambda: run_in_session(harness(name), env=env)
 
 
-def workflow(preset, packages=()):
-    """A step that is a build's workflow preset (cmake/presets/): configure,
-    build and test, on every core; the tests' packages are the first step's."""
+def workflow_step(preset, packages=()):
+    """A step that is a build's workflow preset (cmake/presets/); the
+    tests' packages are the first step's."""
 
     def step():
         if packages:
             need_packages(f"for the {preset} build", list(packages))
-        parallel = str(jobs())
-        run(
-            ["cmake", "--workflow", "--preset", preset],
-            env={
-                **os.environ,
-                "CMAKE_BUILD_PARALLEL_LEVEL": parallel,
-                "CTEST_PARALLEL_LEVEL": parallel,
-            },
-        )
+        workflow(preset)
 
     return step
 
 
 def steps_of_ci():
     """The steps: (name, function), a name of None for a setting of the
-    steps after it. The steps build in folders whose names hold a space (and
-    reach the caches through one): a path split anywhere into words fails
-    here, at no cost of its own. The first build's folder holds the release
-    tarball's test, which runs scripts/test.sh in the unpacked tree, and the
-    docs' commands."""
-    first = "build gcc"
+    steps after it. The presets build in folders whose names hold a space,
+    and the steps reach the caches through one: a path split anywhere into
+    words fails here, at no cost of its own. The first build's folder holds
+    the release tarball's test, which runs scripts/test.sh in the unpacked
+    tree, the docs' commands, and the test tools of the later steps."""
     return [
         (
-            "gcc: build and every test, warnings as errors, the tests without network",
-            lambda: run(
-                ["bash", "scripts/test.sh", "-DCORVELLASYNE_WERROR=ON"],
-                env=with_build_dir(first, NO_NETWORK="1"),
-            ),
+            "gcc: build and every test, warnings as errors, the tests without network"
+            " (bash scripts/test.sh, the gcc workflow)",
+            lambda: run_in_session(["bash", "scripts/test.sh", "--no-network"]),
         ),
-        ("the e2e tests against the Debian package's program", lambda: package_program_step(first)),
+        ("the e2e tests against the Debian package's program", package_program_step),
         ("the install test with absolute install folders", absolute_install_step),
         (
             "gcc with AddressSanitizer and UndefinedBehaviorSanitizer: every test",
-            workflow("sanitize"),
+            workflow_step("sanitize"),
         ),
         (
             "clang with portable precision: build, warnings as errors, and the tests of the"
             " picture, the failures and the package",
-            workflow("clang-portable", ["clang"]),
+            workflow_step("clang-portable", ["clang"]),
         ),
         # From here the caches are reached through a folder with a space.
         (None, reach_caches_through_a_space),
@@ -267,7 +204,7 @@ def steps_of_ci():
         ),
         (
             "ShellCheck, black and flake8, formatting and static analysis",
-            subcommand("lint", "build lint"),
+            subcommand("lint"),
         ),
         (
             "reproducible: the tarball, the .deb, the Windows program and both zips, each made"
@@ -276,7 +213,7 @@ def steps_of_ci():
         ),
         (
             "Windows: mingw-w64 build, checked under wine, and the zip for Windows users",
-            subcommand("windows-test", "build windows"),
+            subcommand("windows-test"),
         ),
         (
             "Web: Emscripten build, checked in headless Chromium and Firefox, and the zip for web"

@@ -42,7 +42,7 @@ import subprocess
 import time
 
 from apt import BUILD_PACKAGES, need_packages
-from build import ctest_summary
+from build import ctest_summary, native_tools
 from cache import cache_folder, fill_cache
 from processes import exit_stack, jobs, output, run, tail
 from releases import RELEASES, this_machines_archive
@@ -301,15 +301,11 @@ def gtest_for(architecture, cache_root, sysroot, log):
 
 def reference_picture(build_root):
     """The picture this machine draws, to hold every architecture to: the
-    text file frame_counts writes."""
-    build = os.path.join(build_root, "native")
+    text file that frame_counts of this machine's test tools writes."""
     picture = os.path.join(build_root, "native-picture.txt")
-    with open(os.path.join(build_root, "native.log"), "wb") as log:
-        run(["cmake", "-S", TOP, "-B", build, "-DBUILD_TESTING=ON",
-             "-DCORVELLASYNE_UNIT_TESTS_ONLY=ON"], stdout=log)  # fmt: skip
-        run(["cmake", "--build", build, "--target", "frame_counts"], stdout=log)
+    tools = native_tools(log=os.path.join(build_root, "native.log"))
     with open(picture, "wb") as file:
-        run([os.path.join(build, "tests", "frame_counts")], stdout=file)
+        run([os.path.join(tools, "frame_counts")], stdout=file)
     with open(picture, encoding="utf-8") as file:
         note(file.readline().rstrip("\n"))
     return picture

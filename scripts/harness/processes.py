@@ -165,6 +165,17 @@ def start(command, *, log=None, group=False, **options):
     return process
 
 
+def run_in_session(command, *, check=True, **options):
+    """Runs `command` to its end in a session of its own: its status;
+    Failure if it fails and `check`. A run that is stopped ends it with TERM
+    (as `start` does), so that it ends what it started in turn as it cleans
+    up, where `run` would kill it outright."""
+    status = start(command, group=True, **options).wait()
+    if check and status != 0:
+        raise Failure(f"{describe(command)} ended with status {status}")
+    return status
+
+
 def work_folder(name, parent=None):
     """A new temporary folder, removed at exit; in `parent` if given (a
     folder every user can reach, where another user must), else in $TMPDIR

@@ -458,7 +458,7 @@ class ReleaseRun:
                 [
                     "bash",
                     "-c",
-                    f"cd {SOURCE_TREE} && NO_NETWORK=1 bash scripts/test.sh"
+                    f"cd {SOURCE_TREE} && bash scripts/test.sh --no-network"
                     f" {shlex.join(self.options)}",
                 ]
             )

@@ -18,18 +18,18 @@ import sys
 import time
 
 from apt import need_packages
+from build import workflow
 from packages_made import same_bytes
-from processes import jobs, logged, output, run
+from processes import logged, output, run
 from report import Checks, note
 from subcommands import add_build_dir
 from toolchain import (
     SDL_TOOLCHAIN_PACKAGES,
     TOP,
-    build_program,
-    make_zip,
     sdl_for_web,
     sdl_for_windows,
     use_debian_runtimes_for_emcc,
+    zip_of,
 )
 
 HARNESS = os.path.dirname(os.path.abspath(__file__))
@@ -42,6 +42,9 @@ SETTINGS = [(0o022, "UTC", "C.UTF-8"), (0o077, "Pacific/Kiritimati", "C")]
 
 # The release tarball, made by the clone's own tooling into FOLDER.
 RELEASE = [sys.executable, "scripts/harness", "release"]
+# The rest, the clone's workflow presets: the .deb, the Windows program and
+# its zip, the zip for web servers.
+PRESETS = ["deb", "windows-program", "web-program"]
 
 
 def reproducible_test(options):
@@ -103,26 +106,17 @@ def reproducible_clone(options):
     made = os.path.join(clone, "made")
     os.mkdir(made)
     run([*RELEASE, "made"], cwd=clone, quiet=True)
-    build = os.path.join(clone, "build")
-    run(["cmake", "-S", ".", "-B", build, "-DBUILD_TESTING=OFF"], cwd=clone, quiet=True)
-    run(["cmake", "--build", build, "--parallel", str(jobs())], quiet=True)
-    run(["cpack", "-G", "DEB"], cwd=build, quiet=True)
-    for package in glob.glob(os.path.join(glob.escape(build), "corvellasyne_*.deb")):
+    # What the presets of the Windows program and the web page read; each
+    # preset builds in its folder of the clone, its output logged beside.
+    os.environ.update(CORVELLASYNE_WINDOWS_SDL2=mingw_sdl, CORVELLASYNE_WEB_SDL2=web_sdl)
+    for preset in PRESETS:
+        workflow(preset, source=clone, log=os.path.join(clone, f"{preset}.log"))
+    deb, windows, web = (os.path.join(clone, f"build {preset}") for preset in PRESETS)
+    for package in glob.glob(os.path.join(glob.escape(deb), "corvellasyne_*.deb")):
         shutil.move(package, made)
-
-    # Each other platform's program, built with the clone's own toolchain
-    # file, and its zip.
-    platforms = [
-        ("windows", "mingw-w64-x86_64", f"-DCMAKE_PREFIX_PATH={mingw_sdl}", "win64"),
-        ("web", "emscripten", f"-DSDL2_DIR={web_sdl}/lib/cmake/SDL2", "web"),
-    ]
-    for folder, toolchain, sdl, platform in platforms:
-        platform_build = os.path.join(clone, f"build-{folder}")
-        toolchain_file = os.path.join(clone, "cmake", f"{toolchain}.cmake")
-        build_program(platform_build, toolchain_file, [sdl], cwd=clone)
-        if folder == "windows":
-            shutil.copy(os.path.join(platform_build, "corvellasyne.exe"), made)
-        shutil.move(make_zip(platform_build, platform), made)
+    shutil.copy(os.path.join(windows, "corvellasyne.exe"), made)
+    shutil.move(zip_of(windows, "win64"), made)
+    shutil.move(zip_of(web, "web"), made)
 
 
 def add_subcommands(subcommands):

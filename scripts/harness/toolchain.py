@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
-"""The program built for another platform with a CMake toolchain file
-(Windows, the web browser): SDL2 for that toolchain, built once from
-Debian's own libsdl2 source package of the version of this machine's
-libsdl2-dev and kept in the cache, the program built with it, and the zip
-that cpack makes of it.
+"""What a build for another platform with a CMake toolchain file (Windows,
+the web browser) needs before its presets can run: SDL2 for that
+toolchain, built once from Debian's own libsdl2 source package of the
+version of this machine's libsdl2-dev and kept in the cache; Emscripten's
+tools on Debian's runtimes; and where cpack puts the zip of such a build.
 
 SDL2 is built without the subsystems the program never starts: audio,
 joysticks and game controllers (HIDAPI; Windows adds XInput), force
@@ -109,27 +109,6 @@ def sdl_for_web():
     return sdl_for_toolchain("emscripten", WEB_TOOLCHAIN, ["-DSDL_SHARED=OFF", "-DSDL_STATIC=ON"])
 
 
-def build_program(folder, toolchain, options, cwd=TOP):
-    """Configures and builds the program alone in `folder` with that
-    toolchain file, warnings as errors."""
-    run(
-        [
-            "cmake",
-            "-S",
-            ".",
-            "-B",
-            folder,
-            f"-DCMAKE_TOOLCHAIN_FILE={toolchain}",
-            "-DCORVELLASYNE_WERROR=ON",
-            "-DBUILD_TESTING=OFF",
-            *options,
-        ],
-        cwd=cwd,
-        quiet=True,
-    )
-    run(["cmake", "--build", folder, "--parallel", str(jobs())], cwd=cwd)
-
-
 def use_debian_runtimes_for_emcc():
     """Lets emcc run, and quickly, on Debian's python3 and node modules.
     Emscripten's tools run the first python3 on PATH: where that is a shim
@@ -154,14 +133,6 @@ def use_debian_runtimes_for_emcc():
                 f"emcc does not work with {' '.join(node.split())}:\n"
                 f"{tried.stdout}{tried.stderr}"
             )
-
-
-def make_zip(folder, platform):
-    """The zip for `platform`'s users that cpack makes of the build in
-    `folder`: its path, corvellasyne-VERSION-PLATFORM.zip; that name without
-    .zip is the folder everything in it is under."""
-    run(["cpack", "-G", "ZIP"], cwd=folder, quiet=True)
-    return zip_of(folder, platform)
 
 
 def zip_of(folder, platform):

@@ -11,10 +11,11 @@ two device pixels to a CSS pixel; the canvas's accessible name and a clean
 console; and the zip for web servers, checked, unpacked and served.
 
 The page checks are CTest tests of the web build (tests/web, their table
-tests/web/checks.js), configured by the presets "web" and "web-portable"
-(cmake/presets/web.json); this subcommand makes what those presets name
-(SDL2 for Emscripten, puppeteer-core and this machine's frame checker),
-runs them and prints every check's line from CTest's results file.
+tests/web/checks.js), the workflow presets "web" and "web-portable"
+(cmake/presets/web.json), in build web/ and build web-portable/; this
+subcommand makes what those presets need first (SDL2 for Emscripten,
+puppeteer-core and this machine's test tools, the tools workflow), runs
+them and prints every check's line from CTest's results file.
 
 SDL2 for Emscripten is built once from Debian's own libsdl2 source package,
 the same version as this machine's libsdl2-dev, into
@@ -22,8 +23,6 @@ ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/sdl2-emscripten-VERSION-display-only,
 and puppeteer-core is installed from npm beside it; both are reused.
 
     python3 scripts/harness web-test
-    BUILD_DIR=folder   build the web program in folder and folder-portable
-                       (default build-web), the frame checker in folder-native
 """
 
 import gzip
@@ -33,18 +32,16 @@ import xml.etree.ElementTree as ElementTree
 
 from apt import BUILD_PACKAGES, need_packages
 from cache import cache_folder, fill_cache
-from processes import jobs, logged, run, start, work_folder
+from build import native_tools, workflow
+from processes import logged, work_folder
 from report import Checks, Steps, note
 from packages_made import check_zip
 from toolchain import sdl_for_web, use_debian_runtimes_for_emcc, zip_of
 from top import TOP
 
 PUPPETEER_VERSION = "24.10.0"
-# The native build only runs the frame checker: no X server, no desktop;
-# zlib inflates the browsers' PNG screenshots for it.
+# Beside what the test tools need (build.native_tools installs that).
 WEB_PACKAGES = BUILD_PACKAGES + [
-    "libgtest-dev",
-    "zlib1g-dev",
     "dpkg-dev",
     "emscripten",
     "chromium",
@@ -92,50 +89,22 @@ def puppeteer_core(log):
     )
 
 
-def frame_checker(folder):
-    """What the canvas must show, computed by this machine's own build: its
-    frame checker, built in `folder`."""
-    run(
-        [
-            "cmake",
-            "-S",
-            TOP,
-            "-B",
-            folder,
-            "-DBUILD_TESTING=ON",
-            "-DCORVELLASYNE_UNIT_TESTS_ONLY=ON",
-        ],
-        quiet=True,
-    )
-    run(["cmake", "--build", folder, "--parallel", str(jobs()), "--target", "check_frames"])
-    return os.path.join(folder, "tests", "check_frames")
+# The web workflows (cmake/presets/web.json), each in its preset's folder.
+WORKFLOWS = ["web", "web-portable"]
 
 
-def build_web(preset, folder):
-    """The web build of `preset` (cmake/presets/web.json) in `folder`,
-    warnings as errors, every page check required to run."""
-    run(
-        ["cmake", "--preset", preset, "-B", folder, "-DCORVELLASYNE_REQUIRE_ALL_TESTS=ON"],
-        cwd=TOP,
-        quiet=True,
-    )
-    run(["cmake", "--build", folder, "--parallel", str(jobs())])
+def build_folder(preset):
+    return os.path.join(TOP, f"build {preset}")
 
 
-def test_web(folder):
-    """The page checks of the web build in `folder`: the path of CTest's
-    results file. In a process group of its own, ended with its browsers
-    whenever this run ends."""
-    results = os.path.join(folder, "page-checks.xml")
+def page_checks(preset):
+    """The workflow `preset`: the web build and its page checks. The path
+    of CTest's results file, which its test preset names, written afresh."""
+    results = os.path.join(build_folder(preset), "page-checks.xml")
     if os.path.exists(results):
         os.remove(results)
-    # As many side by side as the cores this run may use allow (CTest counts
-    # each as two), which a container or CI's runner may hold to fewer than
-    # the machine has.
-    cores = str(jobs())
-    options = ["--output-on-failure", "--no-tests=error", "--parallel", cores]
-    ctest = start(["ctest", "--test-dir", folder, *options, "--output-junit", results], group=True)
-    ctest.wait()
+    # Whether the checks pass is read from the results, check by check.
+    workflow(preset, check=False)
     return results
 
 
@@ -166,7 +135,6 @@ def report_page_checks(checks, results):
 def web_test(_options):
     """Builds for the web and checks its page in Chromium and Firefox."""
     need_web_packages()
-    build = os.path.realpath(os.environ.get("BUILD_DIR") or "build-web")
     work = work_folder("web")
     steps = Steps()
     checks = Checks("web")
@@ -174,24 +142,29 @@ def web_test(_options):
     # Emscripten's tools on Debian's python3 and node modules, whatever
     # python3 and node come first on PATH.
     use_debian_runtimes_for_emcc()
-    # What the presets name.
+    # What the presets take from the environment.
     os.environ["CORVELLASYNE_PUPPETEER"] = puppeteer_core(os.path.join(work, "npm.log"))
     os.environ["CORVELLASYNE_WEB_SDL2"] = sdl_for_web()
 
-    steps.begin("native: the frame checker")
-    os.environ["CORVELLASYNE_CHECK_FRAMES"] = frame_checker(f"{build}-native")
+    steps.begin("native: the test tools (cmake --workflow --preset tools)")
+    native_tools()
 
-    steps.begin("Emscripten: the program, default and portable precision, warnings as errors")
-    build_web("web", build)
-    build_web("web-portable", f"{build}-portable")
-    for file in ("corvellasyne.wasm", "corvellasyne.js"):
-        with open(os.path.join(build, file), "rb") as built:
-            data = built.read()
-        note(f"{file}: {len(data) // 1024} KB, {len(gzip.compress(data, 9)) // 1024} KB gzipped")
-
-    steps.begin("the page checks, both builds, in Chromium and Firefox (CTest)")
-    results = [test_web(build), test_web(f"{build}-portable")]
+    results = []
+    for preset in WORKFLOWS:
+        steps.begin(
+            f"cmake --workflow --preset {preset}: the program, warnings as errors, and its"
+            " page checks in Chromium and Firefox"
+        )
+        results.append(page_checks(preset))
     steps.end()
+    build = build_folder("web")
+    for file in ("corvellasyne.wasm", "corvellasyne.js"):
+        path = os.path.join(build, file)
+        if os.path.exists(path):
+            with open(path, "rb") as built:
+                data = built.read()
+            gzipped = len(gzip.compress(data, 9)) // 1024
+            note(f"{file}: {len(data) // 1024} KB, {gzipped} KB gzipped")
 
     for result in results:
         report_page_checks(checks, result)

@@ -9,19 +9,17 @@ the program and the zip are the same bytes from another build is the
 reproducibility check's.)
 
     python3 scripts/harness windows-test
-    BUILD_DIR=folder   the Windows program in folder and folder-portable,
-                       the host's test tools in folder-native
-                       (default build-windows, under the source tree)
 
 What is left here is what comes before CMake can take over: SDL2 for
 Windows (built once from Debian's own libsdl2 source package, the version
 of this machine's libsdl2-dev, into the cache), and this machine's own
 build of the tools the checks compare with (check_window, check_frames)
-and run on (desktop_server). The rest is cmake/presets/windows.json's
-workflows, default and portable precision: the build, the zip (its package
-step) and the checks, CTest tests of the Windows build (tests/windows),
-which CTest runs through the build's emulator, wine. Each check is a
-module of tests/windows, run by windows-check."""
+and run on (desktop_server): the tools workflow, of the gcc build. The rest
+is cmake/presets/windows.json's workflows, default and portable precision,
+in build windows/ and build windows-portable/: the build, the zip (its
+package step) and the checks, CTest tests of the Windows build
+(tests/windows), which CTest runs through the build's emulator, wine. Each
+check is a module of tests/windows, run by windows-check."""
 
 import importlib
 import os
@@ -29,7 +27,7 @@ import re
 import sys
 
 from apt import TEST_PACKAGES, need_packages
-from processes import jobs, run, start
+from build import native_tools, workflow
 from report import Failure, Steps, note
 from toolchain import sdl_for_windows
 from top import TOP
@@ -41,12 +39,8 @@ from top import TOP
 WINDOWS_PACKAGES = TEST_PACKAGES + (
     "g++-mingw-w64-x86-64-posix wine wine64 openbox wmctrl icoutils x11-apps".split()
 )
-# What the checks take from a native build of the tests.
-HOST_TOOLS = ["check_window", "check_frames", "desktop_server"]
-
-# The workflows of cmake/presets/windows.json, and the folder of each, named
-# after BUILD_DIR.
-WORKFLOWS = {"windows": "", "windows-portable": "-portable"}
+# The workflows of cmake/presets/windows.json, each in its preset's folder.
+WORKFLOWS = ["windows", "windows-portable"]
 
 CHECKS = os.path.join(TOP, "tests", "windows")
 
@@ -54,38 +48,23 @@ CHECKS = os.path.join(TOP, "tests", "windows")
 def windows_test(_options):
     """python3 scripts/harness windows-test"""
     need_packages("to build Corvellasyne for Windows and run it under wine", WINDOWS_PACKAGES)
-    build = os.path.join(TOP, os.environ.get("BUILD_DIR") or "build-windows")
-    # As nproc counts them: the processors this process may run on.
-    parallel = str(jobs())
     steps = Steps()
     steps.begin("SDL2 for mingw-w64")
-    sdl_prefix = sdl_for_windows()
+    # What the presets take from the environment (docs/windows.md).
+    os.environ["CORVELLASYNE_WINDOWS_SDL2"] = sdl_for_windows()
 
-    steps.begin("native: the window checker, the frame checker and the desktop")
-    native = f"{build}-native"
-    run(["cmake", "-S", TOP, "-B", native, "-DBUILD_TESTING=ON"], quiet=True)
-    run(["cmake", "--build", native, "--parallel", parallel, "--target", *HOST_TOOLS], quiet=True)
+    steps.begin("native: the test tools (cmake --workflow --preset tools)")
+    native_tools()
 
-    # What the presets read from the environment (docs/windows.md), and the
-    # number of jobs, which they leave to the machine.
-    os.environ.update(
-        CORVELLASYNE_WINDOWS_BUILD=build,
-        CORVELLASYNE_WINDOWS_SDL2=sdl_prefix,
-        CORVELLASYNE_HOST_TOOLS=os.path.join(native, "tests"),
-    )
-    os.environ.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", parallel)
-    os.environ.setdefault("CTEST_PARALLEL_LEVEL", parallel)
     failed = []
-    for workflow, suffix in WORKFLOWS.items():
-        steps.begin(f"cmake --workflow --preset {workflow}: the build, and its checks under wine")
-        # In a session of its own, so that a run that is stopped ends CTest
-        # and every check with it (each cleaning up as it ends).
-        status = start(["cmake", "--workflow", "--preset", workflow], group=True, cwd=TOP).wait()
+    for preset in WORKFLOWS:
+        steps.begin(f"cmake --workflow --preset {preset}: the build, and its checks under wine")
+        status = workflow(preset, check=False)
         if status != 0:
-            failed.append(f"{workflow} (status {status})")
+            failed.append(f"{preset} (status {status})")
         # CTest shows a check's output only where it fails: every check's
         # lines, as the tests printed them.
-        print_check_lines(f"{build}{suffix}")
+        print_check_lines(os.path.join(TOP, f"build {preset}"))
     steps.end()
     if failed:
         raise Failure(f"the Windows workflows {', '.join(failed)}: see above")
