@@ -5,9 +5,6 @@ or Emscripten), is not disabled but stops with a line that names the
 subcommand that makes it.
 
     python3 tests/presets_test.py SOURCE-FOLDER WORK-FOLDER
-
-A preset that still has a condition is another way of saying "not yet",
-which CMake words as "disabled" with no hint; it is left out here.
 """
 
 import json
@@ -79,7 +76,7 @@ def main(arguments):
 
     configure = presets_of(files, "configurePresets")
     for name in sorted(configure):
-        if configure[name].get("hidden") or resolved(configure, name, "condition"):
+        if configure[name].get("hidden"):
             continue
         if not resolved(configure, name, "toolchainFile"):
             continue

@@ -223,9 +223,8 @@ def build_and_test(tree, build, cmake_options, ctest_options, environment):
     how = f"bash scripts/test.sh {shlex.join(cmake_options)} -- {shlex.join(ctest_options)}"
     # Whatever network this test has, it already has: the tarball's tests
     # need no namespace of their own (which a user that is not root, such
-    # as a package's builder, could not make).
-    environment.pop("NO_NETWORK", None)
-    environment["BUILD_DIR"] = build
+    # as a package's builder, could not make), so no --no-network. They
+    # build in the unpacked tree's own folder of the gcc preset.
     test_sh = ["bash", os.path.join(tree, "scripts", "test.sh")]
     return how, [[*test_sh, *cmake_options, "--", *ctest_options]]
 

@@ -151,13 +151,11 @@ def reach_caches_through_a_space():
     os.environ["XDG_CACHE_HOME"] = spaced
 
 
-def subcommand(name, build_dir=None):
+def subcommand(name, *options):
     """A step that is one of the harness's subcommands, run as a user runs
-    it, in a session of its own, so that a CI run that is stopped ends it
-    and it cleans up; `build_dir`, the folder of a subcommand that builds
-    where its BUILD_DIR says."""
-    env = {**os.environ, "BUILD_DIR": build_dir} if build_dir else None
-    return lambda: run_in_session(harness(name), env=env)
+    it, with `options`, in a session of its own, so that a CI run that is
+    stopped ends it and it cleans up."""
+    return lambda: run_in_session(harness(name, *options))
 
 
 def workflow_step(preset, packages=()):
@@ -199,8 +197,9 @@ def steps_of_ci():
         # From here the caches are reached through a folder with a space.
         (None, reach_caches_through_a_space),
         (
-            "i386, s390x, armhf and arm64 under qemu-user: unit tests and the whole picture",
-            subcommand("cross-test", "build cross"),
+            "i386, s390x, armhf, arm64, ppc64el, mips64el, armel and riscv64 under qemu-user,"
+            " side by side: unit tests and the whole picture",
+            subcommand("cross-test", "--build-dir", os.path.join(TOP, "build cross")),
         ),
         (
             "ShellCheck, black and flake8, formatting and static analysis",

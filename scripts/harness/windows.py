@@ -28,7 +28,7 @@ import sys
 
 from apt import TEST_PACKAGES, need_packages
 from build import native_tools, workflow
-from report import Failure, Steps, note
+from report import Checks, Steps, note
 from toolchain import sdl_for_windows
 from top import TOP
 
@@ -56,19 +56,20 @@ def windows_test(_options):
     steps.begin("native: the test tools (cmake --workflow --preset tools)")
     native_tools()
 
-    failed = []
+    checks = Checks("Windows")
     for preset in WORKFLOWS:
         steps.begin(f"cmake --workflow --preset {preset}: the build, and its checks under wine")
         status = workflow(preset, check=False)
-        if status != 0:
-            failed.append(f"{preset} (status {status})")
         # CTest shows a check's output only where it fails: every check's
         # lines, as the tests printed them.
         print_check_lines(os.path.join(TOP, f"build {preset}"))
+        checks.check(
+            status == 0,
+            f"the {preset} workflow: built, and every check passed",
+            f"the {preset} workflow ended with status {status}: see above",
+        )
     steps.end()
-    if failed:
-        raise Failure(f"the Windows workflows {', '.join(failed)}: see above")
-    note("PASS: every Windows check")
+    checks.finish()
 
 
 def print_check_lines(build):
