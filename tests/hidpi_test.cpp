@@ -6,14 +6,13 @@
 // sway. At sway's scale 1.5 it keeps its size, and the picture is 960 x 720
 // of the output's pixels. X11 has no scale: there the window is 640 x 480
 // pixels whatever Xft.dpi and GDK_SCALE say.
-// program_in_weston.h brings GoogleTest in before Xlib, whose macros would break it.
-#include "support/program_in_weston.h"
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
 #include "support/picture_on_screen.h"
-#include "support/program_on_sway.h"
+#include "support/program_run.h"
 #include "support/sway.h"
-#include "support/wait_until.h"
 #include "support/weston.h"
 
 #include <signal.h>
@@ -77,10 +76,14 @@ struct WestonScaleCase : NamedCase {
     int scale;
 };
 
-class WestonAtScale : public ProgramInWeston, public ::testing::WithParamInterface<WestonScaleCase>
+// weston's screen a window of the test's Xvfb, which has room for it at the case's scale.
+class WestonAtScale : public ProgramInXServer, public ::testing::WithParamInterface<WestonScaleCase>
 {
 protected:
-    WestonAtScale() { Needs({Weston::kDebug}); }
+    WestonAtScale() { Needs({Weston::kProgram, Weston::kDebug}); }
+
+    // The fixture's (StartPart).
+    Weston *weston_ = nullptr;
 
     // Where weston's scene graph has the window, and how its screen there
     // differs from the picture at the case's scale, for a failure message.
@@ -114,8 +117,10 @@ protected:
 TEST_P(WestonAtScale, DrawsThePictureInTheOutputsPixels)
 {
     const int scale = GetParam().scale;
-    ASSERT_NO_FATAL_FAILURE(StartWeston(false, WestonRenderer::Gl, scale));
-    ASSERT_NO_FATAL_FAILURE(Start(weston_->ProgramRun()));
+    ASSERT_NO_FATAL_FAILURE(StartServer(Weston::XServerArguments(scale)));
+    ASSERT_NO_FATAL_FAILURE(
+        StartPart(weston_, server_->Display(), false, WestonRenderer::Gl, scale));
+    ASSERT_NO_FATAL_FAILURE(Start(weston_->ClientRun()));
 
     int x = -1;
     int y = -1;
@@ -150,13 +155,18 @@ struct SwayScaleCase : NamedCase {
 
 // sway's output of the window's logical size at the case's scale: the
 // window covers it, and its pixels are the picture's.
-class SwayAtScale : public ProgramOnSway, public ::testing::WithParamInterface<SwayScaleCase>
+class SwayAtScale : public ProgramRun, public ::testing::WithParamInterface<SwayScaleCase>
 {
 protected:
+    SwayAtScale() { Needs(Sway::kPrograms); }
+
     static int OutputPixels(int logical)
     {
         return static_cast<int>(std::lround(logical * GetParam().scale));
     }
+
+    // The fixture's (StartPart).
+    Sway *sway_ = nullptr;
 };
 
 // At a whole scale the picture is exact, in blocks; at 1.5 each pixel of
@@ -169,26 +179,24 @@ TEST_P(SwayAtScale, KeepsTheWindowsSizeAndDrawsInTheOutputsPixels)
 {
     const double scale = GetParam().scale;
     ASSERT_NO_FATAL_FAILURE(
-        StartSway(OutputPixels(kWindowWidth), OutputPixels(kWindowHeight), scale));
+        StartPart(sway_, OutputPixels(kWindowWidth), OutputPixels(kWindowHeight), scale));
     // A skip is no fatal failure: it ends the test here.
     if (IsSkipped())
         return;
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Start(sway_->ClientRun()));
 
     Capture shown;
     std::string difference = "grim never read sway's screen";
-    const Waited drawn = WaitUntil(
+    WaitWhileRunning(
         [&] {
             if (sway_->GrabScreen(shown))
                 difference = FirstDifference(shown, scale);
-            return difference.empty() || !program_->Running();
+            return difference.empty();
         },
         kPictureDeadline, "the finished picture on sway's screen", kPacedLook);
-    ASSERT_TRUE(difference.empty())
-        << (drawn ? "the program ended" : drawn.Failure()) << "; on sway's screen, " << difference
-        << "; the window in sway's tree:\n"
-        << sway_->ProgramsNode() << "\n"
-        << Printed();
+    ASSERT_TRUE(difference.empty()) << "on sway's screen, " << difference
+                                    << "; the window in sway's tree:\n"
+                                    << sway_->ProgramsNode();
 
     const std::string node = sway_->ProgramsNode();
     const SwayRect window = Sway::RectOf(node, "window_rect");

@@ -28,26 +28,22 @@ protected:
     void StartUnder(int drops)
     {
         ASSERT_NO_FATAL_FAILURE(StartServer());
-        windowManager_ = StartOnServer<MapDroppingWindowManager>(drops);
-        ASSERT_TRUE(windowManager_->Ready()) << "the window manager could not take the screen";
-        ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
-        const Waited asked =
-            WaitUntil([&] { return windowManager_->MapRequests() > 0 || !program_->Running(); },
-                      kWindowDeadline, "the program's first map request");
-        ASSERT_GT(windowManager_->MapRequests(), 0)
-            << "the program never asked for its window to be shown (" << asked << "):\n"
-            << program_->Output();
+        ASSERT_NO_FATAL_FAILURE(StartPart(dropper_, server_->Display(), drops));
+        ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(ErrorsApart())));
+        ASSERT_TRUE(WaitWhileRunning([&] { return dropper_->MapRequests() > 0; }, kWindowDeadline,
+                                     "the program's first map request"))
+            << "the program never asked for its window to be shown";
     }
 
-    // The fixture's (StartOnServer).
-    MapDroppingWindowManager *windowManager_ = nullptr;
+    // The fixture's (StartPart).
+    MapDroppingWindowManager *dropper_ = nullptr;
 };
 
 TEST_F(DroppedMapRequest, TheProgramAsksAgainAndItsWindowIsShown)
 {
     ASSERT_NO_FATAL_FAILURE(StartUnder(1));
     ASSERT_TRUE(WaitForWindow()) << "the window was never shown";
-    EXPECT_GE(windowManager_->MapRequests(), 2);
+    EXPECT_GE(dropper_->MapRequests(), 2);
     ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
     x_->SendDeleteWindow(window_);
     ExpectCleanExit("after the close request:");
@@ -69,7 +65,7 @@ TEST_F(DroppedMapRequest, NeverShownTheProgramKeepsAskingAndEndsOnSigterm)
     WaitUntil(
         [&] {
             if (askedMidway == 0 && Clock::now() - started >= kMidway)
-                askedMidway = windowManager_->MapRequests();
+                askedMidway = dropper_->MapRequests();
             return !program_->Running();
         },
         std::chrono::duration_cast<milliseconds>(started + kStillWaiting - Clock::now()),
@@ -79,8 +75,8 @@ TEST_F(DroppedMapRequest, NeverShownTheProgramKeepsAskingAndEndsOnSigterm)
         << program_->ExitStatus() << ":\n"
         << program_->Output();
     EXPECT_GE(askedMidway, 5) << "it did not ask again";
-    EXPECT_GT(windowManager_->MapRequests(), askedMidway) << "it stopped asking";
-    RecordProperty("map_requests", windowManager_->MapRequests());
+    EXPECT_GT(dropper_->MapRequests(), askedMidway) << "it stopped asking";
+    RecordProperty("map_requests", dropper_->MapRequests());
 
     ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
     ExpectCleanExit("after SIGTERM:");

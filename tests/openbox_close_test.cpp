@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Closing the program under openbox as its users do: from outside (wmctrl) and by alt+F4.
-#include "support/program_on_desktop.h"
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
+#include "support/x_tools.h"
 #include "support/wait_until.h"
 
 #include <algorithm>
@@ -20,9 +22,11 @@ void PrintTo(const CloseWay &way, std::ostream *out)
     *out << (way == CloseWay::Wmctrl ? "Wmctrl" : "AltF4");
 }
 
-class WindowManagerClose : public ProgramOnDesktop, public ::testing::WithParamInterface<CloseWay>
+class WindowManagerClose : public ProgramInXServer, public ::testing::WithParamInterface<CloseWay>
 {
 protected:
+    WindowManagerClose() { Needs({WindowManager::kProgram, kWmctrl, kXdotool}); }
+
     void Close()
     {
         if (GetParam() == CloseWay::Wmctrl) {
@@ -55,7 +59,9 @@ protected:
 
 TEST_P(WindowManagerClose, DuringTheRefinementEndsItThere)
 {
-    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Openbox));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindFramedWindow());
     int passes = 0;
     ASSERT_NO_FATAL_FAILURE(WaitUntilRefining(1, passes));
 
@@ -67,7 +73,9 @@ TEST_P(WindowManagerClose, DuringTheRefinementEndsItThere)
 
 TEST_P(WindowManagerClose, AfterThePictureShownPixelForPixelInTheFrame)
 {
-    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Openbox));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindFramedWindow());
     ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
 
     ASSERT_NO_FATAL_FAILURE(Close());

@@ -2,8 +2,8 @@
 #include "support/weston.h"
 
 #include "support/deadlines.h"
-#include "support/wayland_client_run.h"
 #include "support/x_connection.h"
+#include "support/xvfb_server.h"
 
 #include <unistd.h>
 
@@ -39,7 +39,8 @@ std::string XwaylandDisplayIn(const std::string &log)
 // Its runtime folder goes after weston, which ends its XWayland and its
 // own clients.
 Weston::Weston(const std::string &xDisplay, bool xwayland, WestonRenderer renderer, int scale)
-    : DesktopProcess(kProgram.name, "xdg"), socket_("corvellasyne-" + std::to_string(getpid()))
+    : WaylandDesktop(kProgram.name, "xdg"), xDisplay_(xDisplay),
+      socket_("corvellasyne-" + std::to_string(getpid()))
 {
     const std::string &runtimeDir = Folder();
     if (runtimeDir.empty())
@@ -80,14 +81,40 @@ Weston::Weston(const std::string &xDisplay, bool xwayland, WestonRenderer render
     SetReady(listening && (!gl || UsesGlRenderer(Output())));
 }
 
+const WaylandDesktopKind Weston::kKind = {
+    {kProgram}, [](const std::string &xDisplay) -> std::unique_ptr<WaylandDesktop> {
+        return std::make_unique<Weston>(xDisplay, false);
+    }};
+
+std::vector<std::string> Weston::XServerArguments(int scale)
+{
+    if (scale == 1)
+        return {};
+    const int width = kWidth * scale + XvfbServer::kWidth - kWidth;
+    const int height = kHeight * scale + XvfbServer::kHeight - kHeight;
+    return {"-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24"};
+}
+
 std::vector<EnvironmentChange> Weston::WaylandEnvironment() const
 {
     return {{"XDG_RUNTIME_DIR", Folder()}, {"WAYLAND_DISPLAY", socket_}};
 }
 
-RunOptions Weston::ProgramRun() const
+RunOptions Weston::XwaylandClientRun(const RunOptions &run) const
 {
-    return WaylandClientRun(WaylandEnvironment());
+    RunOptions client = run;
+    client.environment = {{"DISPLAY", xwaylandDisplay_},
+                          {"WAYLAND_DISPLAY", "", true},
+                          {"SDL_VIDEODRIVER", "", true}};
+    client.environment.insert(client.environment.end(), run.environment.begin(),
+                              run.environment.end());
+    return client;
+}
+
+bool Weston::GrabScreen(Capture &shown) const
+{
+    XConnection x(xDisplay_);
+    return x.Connected() && x.GrabScreen(shown);
 }
 
 std::string Weston::SceneGraph() const
