@@ -3,7 +3,7 @@
 // program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
 #include "support/program_in_x_server.h"
 
-#include "support/compositor.h"
+#include "support/picom.h"
 #include "support/x_tools.h"
 
 #include <chrono>
@@ -18,10 +18,10 @@ using std::chrono::milliseconds;
 class CompositedWindow : public ProgramInXServer
 {
 protected:
-    CompositedWindow() { Needs({WindowManager::kProgram, Compositor::kProgram, kWmctrl, kXdotool}); }
+    CompositedWindow() { Needs({WindowManager::kProgram, Picom::kProgram, kWmctrl, kXdotool}); }
 
     // The fixture's (StartPart).
-    Compositor *compositor_ = nullptr;
+    Picom *picom_ = nullptr;
 };
 
 // What a user does to a window on a composited desktop, each step followed
@@ -32,7 +32,7 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
     constexpr milliseconds kStep = kCovered;
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Openbox));
-    ASSERT_NO_FATAL_FAILURE(StartPart(compositor_, server_->Display()));
+    ASSERT_NO_FATAL_FAILURE(StartPart(picom_, server_->Display()));
     ASSERT_NO_FATAL_FAILURE(StartAndFindFramedWindow());
     ASSERT_TRUE(WaitForFinishedPicture());
     Capture last;

@@ -194,9 +194,9 @@ TEST_P(SwayAtScale, KeepsTheWindowsSizeAndDrawsInTheOutputsPixels)
             return difference.empty();
         },
         kPictureDeadline, "the finished picture on sway's screen", kPacedLook);
-    ASSERT_TRUE(difference.empty()) << "on sway's screen, " << difference
-                                    << "; the window in sway's tree:\n"
-                                    << sway_->ProgramsNode();
+    ASSERT_TRUE(difference.empty())
+        << "on sway's screen, " << difference << "; the window in sway's tree:\n"
+        << sway_->ProgramsNode();
 
     const std::string node = sway_->ProgramsNode();
     const SwayRect window = Sway::RectOf(node, "window_rect");

@@ -147,13 +147,14 @@ public:
                                      "--print-address=1"},
             std::vector<EnvironmentChange>{}, ChildOptions(ChildErrors::JoinOutput));
         // It prints its address, and a newline, once it takes connections.
-        started_ = WaitUntil(
+        started_ = WaitWhile(
+            kProgram.name, [this] { return daemon_->Running(); },
             [this] {
                 const std::string said = daemon_->Output();
                 const std::size_t end = said.find('\n');
                 if (end != std::string::npos)
                     address_ = said.substr(0, end);
-                return !address_.empty() || !daemon_->Running();
+                return !address_.empty();
             },
             kServerDeadline, "dbus-daemon's address");
     }

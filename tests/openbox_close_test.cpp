@@ -5,7 +5,6 @@
 
 #include "support/case_name.h"
 #include "support/x_tools.h"
-#include "support/wait_until.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,9 +35,8 @@ protected:
         // alt+F4 closes the window with the focus, and openbox gives it
         // some time after it says the window is active.
         ASSERT_TRUE(RunTool("xdotool", {"windowactivate", "--sync", std::to_string(window_)}));
-        const Waited focused = WaitUntil([&] { return x_->HasFocus(window_); }, kWindowDeadline,
-                                         "openbox to give the window the focus");
-        ASSERT_TRUE(focused) << "openbox never gave the window the focus: " << focused;
+        ASSERT_TRUE(WaitWhileRunning([&] { return x_->HasFocus(window_); }, kWindowDeadline,
+                                     "openbox to give the window the focus"));
         // Typed through XTEST, as a keyboard types, so that openbox's binding
         // sees it. openbox now and then lets the first alt+F4 on a new X
         // server go by, with the focus where it should be (about one run in

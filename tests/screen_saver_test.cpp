@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Xvfb, XScreenSaver, ::testing::ValuesIn(kCases), CaseNa
 
 // On sway, reached as SDL reaches Wayland by itself: no X display, no
 // driver named.
-class WaylandIdleInhibitor : public ProgramRun, public ::testing::WithParamInterface<ScreenSaverCase>
+class WaylandIdleInhibitor : public ProgramRun,
+                             public ::testing::WithParamInterface<ScreenSaverCase>
 {
 protected:
     WaylandIdleInhibitor() { Needs(Sway::kPrograms); }

@@ -115,8 +115,8 @@ protected:
         const SessionCase &session = GetParam();
         ASSERT_NO_FATAL_FAILURE(StartServer());
         if (HasWeston(session.wayland)) {
-            ASSERT_NO_FATAL_FAILURE(StartPart(weston_, server_->Display(),
-                                              session.wayland == WaylandServer::WestonWithXwayland));
+            ASSERT_NO_FATAL_FAILURE(StartPart(
+                weston_, server_->Display(), session.wayland == WaylandServer::WestonWithXwayland));
         }
         if (session.wayland == WaylandServer::WestonGone) {
             weston_->Kill();

@@ -7,7 +7,6 @@
 
 #include "support/case_name.h"
 #include "support/temporary_path.h"
-#include "support/wait_until.h"
 #include "support/window_manager.h"
 #include "support/x_tools.h"
 
@@ -56,8 +55,7 @@ protected:
     }
 };
 
-class LateWindowManager : public UnderWindowManager,
-                          public ::testing::WithParamInterface<LateStart>
+class LateWindowManager : public UnderWindowManager, public ::testing::WithParamInterface<LateStart>
 {
 protected:
     LateWindowManager() : UnderWindowManager(GetParam().manager) {}
@@ -195,10 +193,10 @@ TEST_P(WorkspaceRule, PassesGoOnUnshownAndTheWorkspaceShowsThePicture)
     // Well past 20 s, a wait after which a program might give up.
     constexpr std::chrono::seconds kUnshown(25);
     ASSERT_NO_FATAL_FAILURE(StartHidden());
-    const Waited placed = WaitUntil([&] { return x_->Cardinal(window_, "_NET_WM_DESKTOP") == 1; },
-                                    kWindowDeadline, "the window on the second workspace");
-    EXPECT_TRUE(placed) << "the window manager did not put the window on the second workspace: "
-                        << placed;
+    EXPECT_TRUE(WaitWhileRunning([&] { return x_->Cardinal(window_, "_NET_WM_DESKTOP") == 1; },
+                                 kWindowDeadline,
+                                 "the window manager to put the window on the second "
+                                 "workspace"));
     ASSERT_NO_FATAL_FAILURE(ExpectPassesWhileHidden(kUnshown, [&] {
         return std::string(x_->Viewable(window_) ? "the window was shown on this workspace" : "");
     }));
@@ -221,10 +219,9 @@ TEST_P(MinimiseRule, StaysMinimisedUntilRestoredThenShowsThePicture)
 {
     constexpr std::chrono::seconds kStaysMinimised(5);
     ASSERT_NO_FATAL_FAILURE(StartHidden());
-    const Waited iconic = WaitUntil([&] { return x_->WindowManagerState(window_) == IconicState; },
-                                    kWindowDeadline, "the window minimised");
-    ASSERT_TRUE(iconic) << "the window manager did not minimise the window (" << iconic
-                        << "); WM_STATE is " << x_->WindowManagerState(window_);
+    ASSERT_TRUE(WaitWhileRunning([&] { return x_->WindowManagerState(window_) == IconicState; },
+                                 kWindowDeadline, "the window manager to minimise the window"))
+        << "WM_STATE is " << x_->WindowManagerState(window_);
     ASSERT_NO_FATAL_FAILURE(ExpectPassesWhileHidden(kStaysMinimised, [&] {
         if (x_->WindowManagerState(window_) != IconicState)
             return std::string("the window was taken out of its minimised state");
@@ -260,8 +257,7 @@ TEST_F(StalledWindowManager, TheWindowAppearsOnceItGoesOn)
     std::this_thread::sleep_for(kStallFrom);
     ASSERT_EQ(kill(windowManager_->Pid(), SIGSTOP), 0);
     // Until the program ends, which it must not, or kStall has passed.
-    WaitUntil([&] { return !program_->Running(); }, kStall, "the end of the program");
-    const bool running = program_->Running();
+    const bool running = !program_->WaitForExit(kStall);
     ASSERT_EQ(kill(windowManager_->Pid(), SIGCONT), 0);
     ASSERT_TRUE(running) << "while the window manager was stopped, " << Printed();
     EXPECT_EQ(program_->Output(), "");

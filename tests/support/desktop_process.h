@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What every desktop of the tests' own is besides its job (window_manager.h,
-// compositor.h, weston.h, sway.h): a process the test starts, with a folder
+// picom.h, weston.h, sway.h): a process the test starts, with a folder
 // of its own if it needs one; whether it got ready; and all it printed, for
 // the failure message when it did not.
 #ifndef CORVELLASYNE_TESTS_DESKTOP_PROCESS_H

@@ -4,7 +4,7 @@
 // and the checks of its end.
 //
 // A test composes its desktop from parts, each a value of its own kind
-// (xvfb_server.h, window_manager.h, compositor.h, weston.h, sway.h,
+// (xvfb_server.h, window_manager.h, picom.h, weston.h, sway.h,
 // no_display.h), as many as it needs, and starts the program as the client
 // of one of them, with that part's ClientRun:
 //
@@ -86,9 +86,8 @@ protected:
     // sway's); its top-left corner goes to (x, y) if asked. On a screen of
     // a whole `scale`, every pixel of the picture is a block of scale x scale.
     template <typename Screen>
-    bool WaitForPictureOn(Screen &desktop, const std::string &screen,
-                          std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr,
-                          int scale = 1);
+    bool WaitForPictureOn(Screen &desktop, const std::string &screen, std::chrono::seconds deadline,
+                          int *x = nullptr, int *y = nullptr, int scale = 1);
 
     // The program ends by itself, as a closed window ends it: status 0, no
     // signal, nothing printed. `what` names the run in a failure message.

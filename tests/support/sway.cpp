@@ -97,6 +97,12 @@ bool ReadPpm(const std::string &bytes, Capture &picture)
     return true;
 }
 
+// Beside the test's X server, which sway does not use.
+std::unique_ptr<WaylandDesktop> StartSway(const std::string & /*xDisplay*/)
+{
+    return std::make_unique<Sway>();
+}
+
 }  // namespace
 
 std::ostream &operator<<(std::ostream &out, const SwayRect &rect)
@@ -104,10 +110,7 @@ std::ostream &operator<<(std::ostream &out, const SwayRect &rect)
     return out << rect.width << " x " << rect.height << " at (" << rect.x << ", " << rect.y << ")";
 }
 
-const WaylandDesktopKind Sway::kKind = {
-    {kPrograms}, [](const std::string &) -> std::unique_ptr<WaylandDesktop> {
-        return std::make_unique<Sway>();
-    }};
+const WaylandDesktopKind Sway::kKind = {{kPrograms}, StartSway};
 
 // sway's folder goes after sway, which removes its sockets itself.
 Sway::Sway(int outputWidth, int outputHeight, double scale) : WaylandDesktop(kProgram.name, "sway")

@@ -34,6 +34,11 @@ std::string XwaylandDisplayIn(const std::string &log)
     return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+std::unique_ptr<WaylandDesktop> StartWeston(const std::string &xDisplay)
+{
+    return std::make_unique<Weston>(xDisplay, false);
+}
+
 }  // namespace
 
 // Its runtime folder goes after weston, which ends its XWayland and its
@@ -81,10 +86,7 @@ Weston::Weston(const std::string &xDisplay, bool xwayland, WestonRenderer render
     SetReady(listening && (!gl || UsesGlRenderer(Output())));
 }
 
-const WaylandDesktopKind Weston::kKind = {
-    {kProgram}, [](const std::string &xDisplay) -> std::unique_ptr<WaylandDesktop> {
-        return std::make_unique<Weston>(xDisplay, false);
-    }};
+const WaylandDesktopKind Weston::kKind = {{kProgram}, StartWeston};
 
 std::vector<std::string> Weston::XServerArguments(int scale)
 {
