@@ -194,7 +194,7 @@ bool Sway::FindItsUser()
 
 std::string Sway::ReachableCopy() const
 {
-    const std::string program = ProgramUnderTest();
+    std::string program = ProgramUnderTest();
     if (asItsUser_.empty())
         return program;
     const std::string copy = Folder() + "/" + std::filesystem::path(program).filename().string();
