@@ -14,7 +14,7 @@
 //       if (IsSkipped())  // where sway cannot run at all
 //           return;
 //       ASSERT_NO_FATAL_FAILURE(Start(sway_->ClientRun()));
-//       ASSERT_TRUE(WaitForPictureOn(*sway_, kPictureDeadline));
+//       ASSERT_TRUE(WaitForPictureOn(*sway_, sway_->ScreenName(), kPictureDeadline));
 //       ...
 //   }
 //
