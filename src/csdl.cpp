@@ -248,11 +248,10 @@ void CSDL::Delay(Uint32 ms)
 
 int CSDL::PollEvent(SDL_Event *event)
 {
-    // A Wayland compositor that has gone reaches SDL2 as a close request, as
+    // A Wayland compositor that has gone reaches SDL as a close request, as
     // if the user had closed the window: the run would end with status 0, a
-    // failure reported as success. SDL3 with libdecor's cairo plugin does
-    // not even return: the plugin reads the dead connection again and again.
-    // So it is looked for before SDL is asked, and again after a close.
+    // failure reported as success. So it is looked for after a close, and
+    // before SDL is asked, for a loss SDL read in a poll that took no event.
     FailIfTheConnectionIsLost();
     const int taken = SDL_PollEvent(event);
     if (taken == 1 && event->type == SDL_QUIT)
@@ -323,6 +322,11 @@ void CSDL::SetWindowMaximumSize(SDL_Window *window, int max_w, int max_h)
 void CSDL::FreeSurface(SDL_Surface *surface)
 {
     SDL_FreeSurface(surface);
+}
+
+void CSDL::GetVersion(SDL_version *ver)
+{
+    SDL_GetVersion(ver);
 }
 
 void CSDL::Error(const char *where)

@@ -45,6 +45,7 @@ public:
     void SetWindowMinimumSize(SDL_Window *window, int min_w, int min_h);
     void SetWindowMaximumSize(SDL_Window *window, int max_w, int max_h);
     void FreeSurface(SDL_Surface *surface);
+    void GetVersion(SDL_version *ver);
 
     // Unchecked, each result read by its caller or dropped:
 #if defined(SDL_VIDEO_DRIVER_X11) || defined(SDL_VIDEO_DRIVER_WAYLAND)
@@ -52,8 +53,8 @@ public:
     SDL_bool GetWindowWMInfo(SDL_Window *window, SDL_SysWMinfo *info);
 #endif
     // 1 with an event taken, 0 with the queue empty; a lost connection to
-    // the window system, which SDL passes off as a close request or does
-    // not return from, is checked for and fails as "CSDL::PollEvent";
+    // the window system, which SDL passes off as a close request, is
+    // checked for and fails as "CSDL::PollEvent";
     int PollEvent(SDL_Event *event);
     // how many events were taken, or -1 where SDL could not lock its queue:
     // the caller stops at anything but one;

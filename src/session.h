@@ -16,6 +16,14 @@
 //    compositor without either (weston with no libdecor plugin) would show
 //    a window that cannot be closed: XWayland's windows are framed there,
 //    so X11 comes first;
+//  - X11 first where the compositor offers no seat (no keyboard, no
+//    pointer: weston's headless backend, a remote desktop's before anybody
+//    connects), as nobody could close a window there; and where SDL's
+//    Wayland driver is known to crash on such a compositor (SDL 2.26),
+//    Wayland not at all;
+//  - X11 first where the compositor does not answer within a second
+//    (stopped under a debugger, a frozen nested session): where the
+//    session has no X display, SDL then waits on it as it would anyway;
 //  - X11 first everywhere else, a dead Wayland socket included;
 //  - Wayland not at all where no Wayland socket can be named (neither
 //    WAYLAND_DISPLAY as a full path, nor XDG_RUNTIME_DIR to find it in):
@@ -35,11 +43,16 @@ public:
     std::vector<std::string> OrderVideoDrivers(const std::vector<std::string> &drivers);
 
 private:
-    // A Wayland compositor answers on the session's socket, and its windows
-    // get a frame.
-    bool WaylandFramesWindows();
+    // Where Wayland goes in the order.
+    enum class Place { First, AfterX11, Nowhere };
+
+    // First where a Wayland compositor answers on the session's socket, has
+    // a seat and frames its windows.
+    Place PlaceOfWayland();
     // A Wayland socket can be named at all.
     bool WaylandReachable();
+    // SDL's Wayland driver starts on a compositor without a seat.
+    bool SurvivesNoSeat();
 };
 
 extern CSession session;

@@ -20,10 +20,8 @@
 #endif
 
 #if defined(CORVELLASYNE_ON_WAYLAND)
-#include <poll.h>
 #include <wayland-client.h>
 
-#include <cerrno>
 #include <cstring>
 #endif
 
@@ -248,13 +246,9 @@ std::string CWindowSystem::LostConnection()
     if (window_ == nullptr || sdl.GetWindowWMInfo(window_, &info) != SDL_TRUE ||
         info.subsystem != SDL_SYSWM_WAYLAND || info.info.wl.display == nullptr)
         return std::string();
-    wl_display *display = info.info.wl.display;
-    int error = wl_display_get_error(display);
-    // Not yet read by anybody: the compositor has closed its end.
-    pollfd connection{wl_display_get_fd(display), POLLIN, 0};
-    if (error == 0 && poll(&connection, 1, 0) == 1 &&
-        (connection.revents & (POLLHUP | POLLERR)) != 0)
-        error = EPIPE;
+    // Set by SDL's own read of the connection, on SDL 2.26 and SDL3 alike,
+    // before SDL returns its close request.
+    const int error = wl_display_get_error(info.info.wl.display);
     if (error != 0)
         return std::string("Lost the connection to the Wayland compositor (") +
                std::strerror(error) + ")";

@@ -41,8 +41,8 @@ public:
     // it unmapped. Called once, from the thread that initialised SDL.
     void Show(SDL_Window *window, int width, int height);
     // What was lost, if the connection to the window system has gone (SDL
-    // passes that off as a close request, or does not return from its
-    // poll); empty while it holds. Asked before each poll and after a close.
+    // passes that off as a close request); empty while it holds. Asked
+    // before each poll and after a close.
     std::string LostConnection();
 
 private:

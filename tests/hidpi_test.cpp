@@ -12,6 +12,7 @@
 #include "support/case_name.h"
 #include "support/picture_on_screen.h"
 #include "support/program_run.h"
+#include "support/sdl_version.h"
 #include "support/sway.h"
 #include "support/weston.h"
 
@@ -146,6 +147,47 @@ INSTANTIATE_TEST_SUITE_P(HighPixelDensity, WestonAtScale,
                          ::testing::Values(WestonScaleCase{"GlAtScale1", 1},
                                            WestonScaleCase{"GlAtScale2", 2}),
                          CaseName());
+
+class WestonAtScaleToDisplay : public ProgramInXServer
+{
+protected:
+    WestonAtScaleToDisplay() { Needs({Weston::kProgram, Weston::kDebug}); }
+
+    // The fixture's (StartPart).
+    Weston *weston_ = nullptr;
+};
+
+// SDL3's own setting, the user's: the window counted in the output's pixels,
+// 640 x 480 of them at scale 2, half the size in weston's units, and the
+// picture drawn on them pixel for pixel.
+TEST_F(WestonAtScaleToDisplay, WindowIs640x480OfTheOutputsPixels)
+{
+    if (!RunsOnSdl3())
+        GTEST_SKIP() << "SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY is SDL3's; SDL2 has no such setting";
+    constexpr int kScale = 2;
+    ASSERT_NO_FATAL_FAILURE(StartServer(Weston::XServerArguments(kScale)));
+    ASSERT_NO_FATAL_FAILURE(
+        StartPart(weston_, server_->Display(), false, WestonRenderer::Gl, kScale));
+    RunOptions run;
+    run.environment.push_back({"SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY", "1"});
+    ASSERT_NO_FATAL_FAILURE(Start(weston_->ClientRun(run)));
+
+    int x = -1;
+    int y = -1;
+    ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline, &x, &y))
+        << "weston never showed the finished picture pixel for pixel; weston's scene graph:\n"
+        << weston_->SceneGraph() << Printed();
+    const std::string graph = weston_->SceneGraph();
+    const WestonPlace place = PlaceIn(graph, kWindowTitle);
+    EXPECT_EQ(place.right - place.x, kWindowWidth / kScale) << graph;
+    EXPECT_EQ(place.bottom - place.y, kWindowHeight / kScale) << graph;
+    EXPECT_EQ(x, place.x * kScale) << graph;
+    EXPECT_EQ(y, place.y * kScale) << graph;
+
+    ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
+    ExpectCleanExit("after SIGTERM:");
+    EXPECT_EQ(program_->Errors(), "") << "on standard error";
+}
 
 struct SwayScaleCase : NamedCase {
     // Read through GetParam(), which cppcheck does not follow.

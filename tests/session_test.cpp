@@ -11,6 +11,7 @@
 #include "support/case_name.h"
 #include "support/frame_progress.h"
 #include "support/program_run.h"
+#include "support/sdl_version.h"
 #include "support/sway.h"
 #include "support/temporary_path.h"
 #include "support/wayland_desktop.h"
@@ -19,6 +20,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -52,12 +54,36 @@ enum class WaylandServer {
     // weston killed before the program starts, as a crash leaves a session:
     // WAYLAND_DISPLAY names its socket, on which nobody listens.
     WestonGone,
+    // weston stopped (SIGSTOP) before the program starts, as under a
+    // debugger: its socket takes the connection, and nothing answers on
+    // it. Resumed once the program's window is up.
+    WestonStopped,
+    // weston stopped before the program starts and resumed a moment after,
+    // while the program asks it what it offers: it answers late, within
+    // the program's deadline.
+    WestonLate,
+    // weston's headless backend, which offers no seat: a window there could
+    // be neither seen nor closed.
+    WestonWithoutSeat,
 };
 
 // Where DISPLAY points.
 enum class XDisplay { Unset, Xvfb, Xwayland };
 
-enum class WindowSystem { X11, Wayland };
+enum class WindowSystem {
+    X11,
+    Wayland,
+    // Where the session has nothing but a compositor without a seat: a
+    // Wayland window on SDL 2.32 and SDL3, which make one there; on SDL
+    // 2.26, whose Wayland driver would die by SIGSEGV there, no window, and
+    // the no-display line.
+    WaylandWithoutSeat,
+};
+
+// How long weston stays stopped after the program has started, in a case
+// where it answers late: the program is then well into asking it, and
+// within its second of waiting for the answer.
+constexpr std::chrono::milliseconds kLateAnswer(300);
 
 struct SessionCase : NamedCase {
     // All read through GetParam(), which cppcheck does not follow.
@@ -90,8 +116,12 @@ std::string WaylandSocketOf(const std::vector<EnvironmentChange> &environment)
 
 bool HasWeston(WaylandServer wayland)
 {
-    return wayland == WaylandServer::Weston || wayland == WaylandServer::WestonWithXwayland ||
-           wayland == WaylandServer::WestonGone;
+    return wayland != WaylandServer::Nothing && wayland != WaylandServer::NothingNorRuntimeFolder;
+}
+
+bool StartsStopped(WaylandServer wayland)
+{
+    return wayland == WaylandServer::WestonStopped || wayland == WaylandServer::WestonLate;
 }
 
 // The program in a session of the test's own: the fixture's Xvfb, and the
@@ -106,6 +136,9 @@ protected:
             Needs({Weston::kProgram});
         if (GetParam().display == XDisplay::Xwayland)
             Needs({Weston::kXwayland});
+        if (GetParam().wayland == WaylandServer::WestonStopped ||
+            GetParam().wayland == WaylandServer::WestonWithoutSeat)
+            Needs({Weston::kDebug});
     }
 
     // The case's session, then the program in it, given what the session
@@ -114,9 +147,14 @@ protected:
     {
         const SessionCase &session = GetParam();
         ASSERT_NO_FATAL_FAILURE(StartServer());
-        if (HasWeston(session.wayland)) {
+        if (session.wayland == WaylandServer::WestonWithoutSeat) {
+            ASSERT_NO_FATAL_FAILURE(StartPart(weston_, WestonHeadless{}));
+        } else if (HasWeston(session.wayland)) {
             ASSERT_NO_FATAL_FAILURE(StartPart(
                 weston_, server_->Display(), session.wayland == WaylandServer::WestonWithXwayland));
+        }
+        if (StartsStopped(session.wayland)) {
+            ASSERT_EQ(kill(weston_->Pid(), SIGSTOP), 0);
         }
         if (session.wayland == WaylandServer::WestonGone) {
             weston_->Kill();
@@ -145,9 +183,36 @@ protected:
             run.environment.push_back({"LIBDECOR_PLUGIN_DIR", noPlugins_.Path()});
         // libdecor's title bar, unloaded before the count, keeps its leaks
         // to the end (start_program.h); X11 runs count them all.
-        if (session.expected == WindowSystem::Wayland)
+        if (session.expected != WindowSystem::X11)
             Append(run.environment, LeaksNotCounted());
         ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(run)));
+        if (session.wayland == WaylandServer::WestonLate) {
+            std::this_thread::sleep_for(kLateAnswer);
+            ASSERT_EQ(kill(weston_->Pid(), SIGCONT), 0);
+        }
+    }
+
+    // The case's end where the session has only a compositor without a
+    // seat: a window there on SDL 2.32 and SDL3, until SIGTERM; on SDL 2.26
+    // the no-display line at once. Never a death by a signal.
+    void ExpectTheSeatlessEnd()
+    {
+        const std::string window = "top-level window '" + std::string(kWindowTitle) + "'";
+        if (LinkedSdl() < SDL_VERSIONNUM(2, 32, 0)) {
+            ASSERT_NO_FATAL_FAILURE(ExpectFailureExit("on a compositor without a seat:"));
+            EXPECT_EQ(program_->Output(), "Error in CSDL::Init : No display could be opened "
+                                          "(tried SDL's video drivers x11,KMSDRM)\n")
+                << Printed();
+            EXPECT_EQ(weston_->SceneGraph().find(window), std::string::npos);
+            return;
+        }
+        ASSERT_TRUE(WaitWhileRunning(
+            [&] { return weston_->SceneGraph().find(window) != std::string::npos; },
+            kWindowDeadline, "the program's window in weston's scene graph"))
+            << weston_->SceneGraph();
+        ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
+        ExpectCleanExit("after SIGTERM:");
+        EXPECT_EQ(program_->Errors(), "") << "on standard error";
     }
 
     // The X display the program was given; empty if none.
@@ -168,6 +233,10 @@ TEST_P(ChosenWindowSystem, WindowGoesWhereTheSessionsWindowsGo)
 {
     const SessionCase &session = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartInSession());
+    if (session.expected == WindowSystem::WaylandWithoutSeat) {
+        ExpectTheSeatlessEnd();
+        return;
+    }
     ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline))
         << "the finished picture never stood on the screen, pixel for pixel; " << Printed();
 
@@ -186,6 +255,12 @@ TEST_P(ChosenWindowSystem, WindowGoesWhereTheSessionsWindowsGo)
     } else if (!xDisplay_.empty()) {
         EXPECT_EQ(window, None) << "the window is an X window on " << xDisplay_
                                 << ", not a Wayland one";
+    }
+
+    if (session.wayland == WaylandServer::WestonStopped) {
+        ASSERT_EQ(kill(weston_->Pid(), SIGCONT), 0);
+        EXPECT_NE(weston_->SceneGraph(), "")
+            << "weston, resumed, does not answer a client; " << weston_->Output();
     }
 
     if (window != None)
@@ -209,6 +284,17 @@ const SessionCase kSessions[] = {
     // A native window would have no frame and no close button: XWayland's have.
     {"NoFrameForWaylandWindows", WaylandServer::WestonWithXwayland, XDisplay::Xwayland, true,
      WindowSystem::X11},
+    // Waited for by the program, the window would never come while weston
+    // stays stopped.
+    {"StoppedCompositorBesideX", WaylandServer::WestonStopped, XDisplay::Xvfb, false,
+     WindowSystem::X11},
+    {"LateCompositorBesideX", WaylandServer::WestonLate, XDisplay::Xvfb, false,
+     WindowSystem::Wayland},
+    // Nobody could close a window there.
+    {"CompositorWithoutSeatBesideX", WaylandServer::WestonWithoutSeat, XDisplay::Xvfb, false,
+     WindowSystem::X11},
+    {"CompositorWithoutSeatAlone", WaylandServer::WestonWithoutSeat, XDisplay::Unset, false,
+     WindowSystem::WaylandWithoutSeat},
 };
 
 INSTANTIATE_TEST_SUITE_P(Session, ChosenWindowSystem, ::testing::ValuesIn(kSessions), CaseName());

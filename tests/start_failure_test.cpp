@@ -78,7 +78,20 @@ struct FailureCase : NamedCase {
     XDisplay display = XDisplay::AsTheCaseSays;
     // XAUTHORITY names a file with a cookie the server does not take.
     bool wrongCookie = false;
+    // The whole line, where the case knows SDL's reason too: the drivers
+    // the program tried, in their order.
+    const char *line = nullptr;
+    // Nothing on standard error either: Wayland not even tried.
+    bool quiet = false;
 };
+
+// The drivers tried where a Wayland socket could lie in the runtime folder,
+// and where there is none to look in.
+constexpr const char *kTriedWithWayland =
+    "Error in CSDL::Init : No display could be opened (tried SDL's video drivers "
+    "x11,wayland,KMSDRM)\n";
+constexpr const char *kTriedWithoutWayland =
+    "Error in CSDL::Init : No display could be opened (tried SDL's video drivers x11,KMSDRM)\n";
 
 class FailingStart : public ProgramRun, public ::testing::WithParamInterface<FailureCase>
 {
@@ -136,6 +149,12 @@ TEST_P(FailingStart, PrintsOneErrorLineAndExitsWithOne)
     EXPECT_GT(output.size(), std::string(failure.prefix).size()) << "SDL's error text is missing";
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "output: " << output;
     EXPECT_EQ(output.back(), '\n');
+    if (failure.line != nullptr) {
+        EXPECT_EQ(output, failure.line);
+    }
+    if (failure.quiet) {
+        EXPECT_EQ(program_->Errors(), "") << "on standard error";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,8 +171,23 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoDisplay",
                     {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", "/nonexistent/corvellasyne:0"}},
                     "Error in CSDL::Init : "},
-        // Logged in over ssh without X forwarding.
-        FailureCase{"NeitherXNorWayland", {}, kNoDisplay},
+        // Logged in over ssh without X forwarding; the session's runtime
+        // folder, which holds no Wayland socket, is looked in all the same.
+        FailureCase{"NeitherXNorWayland",
+                    {},
+                    kNoDisplay,
+                    XDisplay::AsTheCaseSays,
+                    false,
+                    kTriedWithWayland},
+        // sudo, su, a service: no runtime folder to find a Wayland socket in,
+        // where libwayland would only complain.
+        FailureCase{"NeitherXNorRuntimeFolder",
+                    {{"XDG_RUNTIME_DIR", "", true}},
+                    kNoDisplay,
+                    XDisplay::AsTheCaseSays,
+                    false,
+                    kTriedWithoutWayland,
+                    true},
         FailureCase{"XDisplayNobodyServes", {}, kNoDisplay, XDisplay::NobodyServes},
         FailureCase{"XDisplayNotAName", {{"DISPLAY", "nonsense"}}, kNoDisplay},
         // A session's variable left behind after its compositor has gone.

@@ -64,26 +64,44 @@ Weston::Weston(const std::string &xDisplay, bool xwayland, WestonRenderer render
     // (weston 10 has no option that names it), which the log confirms.
     const bool gl = renderer == WestonRenderer::Gl;
     std::vector<std::string> arguments = {
-        "--backend=x11-backend.so",          "--socket=" + socket_,
-        "--width=" + std::to_string(kWidth), "--height=" + std::to_string(kHeight),
-        "--scale=" + std::to_string(scale),  "--debug"};
+        "--backend=x11-backend.so", "--width=" + std::to_string(kWidth),
+        "--height=" + std::to_string(kHeight), "--scale=" + std::to_string(scale)};
     if (!gl)
         arguments.emplace_back("--use-pixman");
     if (xwayland)
         arguments.emplace_back("--xwayland");
-    Start(kProgram.name, arguments,
-          {{"DISPLAY", xDisplay}, {"XDG_RUNTIME_DIR", runtimeDir}, {"WAYLAND_DISPLAY", "", true}});
+    const bool listening = Launch(arguments, {{"DISPLAY", xDisplay}}, xwayland);
+    // Its renderer is set up before its socket is made.
+    SetReady(listening && (!gl || UsesGlRenderer(Output())));
+}
+
+Weston::Weston(WestonHeadless /*headless*/)
+    : WaylandDesktop(kProgram.name, "xdg"), socket_("corvellasyne-" + std::to_string(getpid()))
+{
+    SetReady(
+        Launch({"--backend=headless-backend.so", "--use-pixman"}, {{"DISPLAY", "", true}}, false));
+}
+
+bool Weston::Launch(std::vector<std::string> arguments, std::vector<EnvironmentChange> environment,
+                    bool xwayland)
+{
+    const std::string &runtimeDir = Folder();
+    if (runtimeDir.empty())
+        return false;
+    arguments.push_back("--socket=" + socket_);
+    arguments.emplace_back("--debug");
+    environment.push_back({"XDG_RUNTIME_DIR", runtimeDir});
+    environment.push_back({"WAYLAND_DISPLAY", "", true});
+    Start(kProgram.name, arguments, environment);
 
     const std::string socketPath = runtimeDir + "/" + socket_;
-    const bool listening = HoldsWhileRunning(
+    return HoldsWhileRunning(
         [&] {
             if (xwayland)
                 xwaylandDisplay_ = XwaylandDisplayIn(Output());
             return std::filesystem::exists(socketPath) && (!xwayland || !xwaylandDisplay_.empty());
         },
         "weston's socket");
-    // Its renderer is set up before its socket is made.
-    SetReady(listening && (!gl || UsesGlRenderer(Output())));
 }
 
 const WaylandDesktopKind Weston::kKind = {{kProgram}, StartWeston};
@@ -115,6 +133,8 @@ RunOptions Weston::XwaylandClientRun(const RunOptions &run) const
 
 bool Weston::GrabScreen(Capture &shown) const
 {
+    if (xDisplay_.empty())
+        return false;
     XConnection x(xDisplay_);
     return x.Connected() && x.GrabScreen(shown);
 }

@@ -12,6 +12,12 @@
 #include <string>
 #include <vector>
 
+// weston's headless backend: a screen nobody sees, and no seat (neither
+// keyboard nor pointer), as a kiosk's or a remote desktop's compositor has
+// before anybody connects.
+struct WestonHeadless {
+};
+
 // How weston draws its screen: pixman, on the CPU, or GL, which runs on
 // Mesa's llvmpipe without a GPU and, as on a user's desktop, filters a
 // window's buffer that it has to scale.
@@ -41,6 +47,7 @@ public:
 
     Weston(const std::string &xDisplay, bool xwayland,
            WestonRenderer renderer = WestonRenderer::Pixman, int scale = 1);
+    explicit Weston(WestonHeadless headless);
     // weston as a table's row starts it: without XWayland, on pixman.
     static const WaylandDesktopKind kKind;
 
@@ -55,7 +62,8 @@ public:
     // with only that X display in reach: DISPLAY, no WAYLAND_DISPLAY, no
     // SDL_VIDEODRIVER, then `run`'s own environment.
     RunOptions XwaylandClientRun(const RunOptions &run = RunOptions()) const;
-    // Its screen, a window at the top-left of the X server's, read from there.
+    // Its screen, a window at the top-left of the X server's, read from
+    // there; false with the headless backend, whose screen nobody sees.
     bool GrabScreen(Capture &shown) const override;
     // weston's scene graph, as weston-debug prints it: each output with its
     // scale, each window with its place in weston's own units. Empty if
@@ -65,6 +73,12 @@ public:
     const std::string &XwaylandDisplay() const { return xwaylandDisplay_; }
 
 private:
+    // Starts it with `arguments` besides its socket, and awaits its socket
+    // (and, with `xwayland`, its X display).
+    bool Launch(std::vector<std::string> arguments, std::vector<EnvironmentChange> environment,
+                bool xwayland);
+
+    // Where its screen is shown; empty with the headless backend.
     std::string xDisplay_;
     std::string socket_;
     std::string xwaylandDisplay_;
