@@ -88,10 +88,9 @@ void ProgramInXServer::WaitForManagedWindow()
 void ProgramInXServer::ExpectFramedPictureAndCleanClose(const std::string &what)
 {
     ASSERT_TRUE(WaitForWindow()) << what << " the window was never shown";
-    const Waited framed = WaitUntil([&] { return x_->InFrame(window_); }, kWindowDeadline,
-                                    "the window manager to frame the window");
-    EXPECT_TRUE(framed) << what
-                        << " the window manager left the window without a frame: " << framed;
+    EXPECT_TRUE(WaitWhileRunning([&] { return x_->InFrame(window_); }, kWindowDeadline,
+                                 "the window manager to frame the window"))
+        << what;
     ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture()) << what;
     ASSERT_TRUE(RunTool("wmctrl", {"-c", kWindowTitle})) << what;
     ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(what + " after the close request:"));
