@@ -18,6 +18,12 @@
 class WaylandDesktop : public DesktopProcess
 {
 public:
+    // Virtual: a table's row starts one (WaylandDesktopKind), which is
+    // then ended as a WaylandDesktop.
+    virtual ~WaylandDesktop() = default;
+    WaylandDesktop(const WaylandDesktop &) = delete;
+    WaylandDesktop &operator=(const WaylandDesktop &) = delete;
+
     // What a Wayland client of it needs: XDG_RUNTIME_DIR, WAYLAND_DISPLAY and
     // whatever else the compositor asks.
     virtual std::vector<EnvironmentChange> WaylandEnvironment() const = 0;
