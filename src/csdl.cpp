@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "csdl.h"
 
-#include "session.h"
-#include "window_system.h"
-
 // Where SDL has its X11 or Wayland driver: there the window system's own
 // headers are what SDL's window-system information brings in (elsewhere,
 // such as Windows, they would rename the methods below).
@@ -14,9 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -32,61 +27,18 @@ void PrintError(const char *where)
     std::printf("Error in %s : %s\n", where, SDL_GetError());
 }
 
-// SDL's video drivers that show nothing: offscreen draws into memory, dummy
-// and evdev (the dummy with the console's keys) nowhere at all. They are for
-// tests and servers. SDL 2.26 falls back to offscreen where it finds no
-// display, and the program would then draw its passes into nothing and wait
-// for a close that cannot come: they are used only when SDL_VIDEODRIVER
-// names one.
-bool ShowsNothing(const char *driver)
-{
-    for (const char *blind : {"offscreen", "dummy", "evdev"}) {
-        if (std::strcmp(driver, blind) == 0)
-            return true;
-    }
-    return false;
-}
-
-// The drivers of this SDL that show a window, as SDL_VIDEODRIVER lists
-// them, in the order the session asks for (session.h): "x11,wayland,KMSDRM"
-// in an X session on Debian 12, "wayland,x11,KMSDRM" in a Wayland one.
-std::string OnScreenVideoDrivers()
-{
-    std::vector<std::string> onScreen;
-    const int count = SDL_GetNumVideoDrivers();
-    for (int i = 0; i < count; ++i) {
-        const char *driver = SDL_GetVideoDriver(i);
-        if (driver != nullptr && !ShowsNothing(driver))
-            onScreen.emplace_back(driver);
-    }
-    std::string drivers;
-    for (const std::string &driver : session.OrderVideoDrivers(onScreen)) {
-        if (!drivers.empty())
-            drivers += ',';
-        drivers += driver;
-    }
-    return drivers;
-}
-
-// Leaves SDL only the drivers that show a window, unless SDL_VIDEODRIVER
-// (which comes before any hint of the program's) names the drivers itself.
-// Returns the list SDL will try, or nothing when it is the user's.
-std::string UseOnScreenVideoDrivers()
-{
-    std::string drivers = OnScreenVideoDrivers();
-    if (drivers.empty() || SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str()) != SDL_TRUE)
-        return std::string();
-    return drivers;
-}
-
 // SDL's text when none of the drivers it was given could start is the list
-// and "not available": said plainly, it is that there is no display.
-void SayWhenThereIsNoDisplay(const std::string &drivers)
+// and "not available": said plainly, it is that there is no display. Only
+// where the list is the program's (its hint; SDL_VIDEODRIVER, the user's,
+// comes before it and is left in SDL's words).
+void SayWhenThereIsNoDisplay()
 {
-    if (drivers.empty() || SDL_GetError() != drivers + " not available")
+    const char *drivers = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (drivers == nullptr || *drivers == '\0' || std::getenv("SDL_VIDEODRIVER") != nullptr ||
+        SDL_GetError() != std::string(drivers) + " not available")
         return;
     static_cast<void>(
-        SDL_SetError("No display could be opened (tried SDL's video drivers %s)", drivers.c_str()));
+        SDL_SetError("No display could be opened (tried SDL's video drivers %s)", drivers));
 }
 
 // SDL2 gives an accelerated renderer when asked for one, or none; SDL3
@@ -120,12 +72,10 @@ int CSDL::Init(Uint32 flags)
     // takes the focus, so that the keys are the page's.
     static_cast<void>(SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas"));
 #endif
-    std::string drivers;
-    if ((flags & SDL_INIT_VIDEO) != 0)
-        drivers = UseOnScreenVideoDrivers();
     int result = SDL_Init(flags);
     if (result != 0) {
-        SayWhenThereIsNoDisplay(drivers);
+        if ((flags & SDL_INIT_VIDEO) != 0)
+            SayWhenThereIsNoDisplay();
         Error("CSDL::Init");
     }
     return result;
@@ -248,24 +198,7 @@ void CSDL::Delay(Uint32 ms)
 
 int CSDL::PollEvent(SDL_Event *event)
 {
-    // A Wayland compositor that has gone reaches SDL as a close request, as
-    // if the user had closed the window: the run would end with status 0, a
-    // failure reported as success. So it is looked for after a close, and
-    // before SDL is asked, for a loss SDL read in a poll that took no event.
-    FailIfTheConnectionIsLost();
-    const int taken = SDL_PollEvent(event);
-    if (taken == 1 && event->type == SDL_QUIT)
-        FailIfTheConnectionIsLost();
-    return taken;
-}
-
-void CSDL::FailIfTheConnectionIsLost()
-{
-    const std::string lost = windowSystem.LostConnection();
-    if (lost.empty())
-        return;
-    static_cast<void>(SDL_SetError("%s", lost.c_str()));
-    Error("CSDL::PollEvent");
+    return SDL_PollEvent(event);
 }
 
 int CSDL::PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 minType,
@@ -327,6 +260,21 @@ void CSDL::FreeSurface(SDL_Surface *surface)
 void CSDL::GetVersion(SDL_version *ver)
 {
     SDL_GetVersion(ver);
+}
+
+int CSDL::GetNumVideoDrivers()
+{
+    return SDL_GetNumVideoDrivers();
+}
+
+const char *CSDL::GetVideoDriver(int index)
+{
+    return SDL_GetVideoDriver(index);
+}
+
+void CSDL::SetError(const char *text)
+{
+    static_cast<void>(SDL_SetError("%s", text));
 }
 
 void CSDL::Error(const char *where)

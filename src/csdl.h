@@ -7,7 +7,9 @@
 // ends the process with status 1. The others are not checked: SDL gives some
 // of them no result, and the rest a result that their callers read, or drop
 // where there is nothing for the program to do about it (with
-// static_cast<void>, and the reason beside it), as each says below.
+// static_cast<void>, and the reason beside it), as each says below. It
+// wraps SDL and nothing of the program: which drivers to hand SDL, and what
+// a close request may hide, are for the parts above it.
 #ifndef CORVELLASYNE_CSDL_H
 #define CORVELLASYNE_CSDL_H
 
@@ -22,6 +24,9 @@ class CSDL
 {
 public:
     // Checked: these never return a failure to the caller.
+    // Where none of the video drivers the program's hint gave SDL starts,
+    // Init's failure says so plainly: "No display could be opened (tried
+    // SDL's video drivers x11,wayland,KMSDRM)".
     int Init(Uint32 flags);
     SDL_Window *CreateWindow(const char *title, int x, int y, int w, int h, Uint32 flags);
     SDL_Renderer *CreateRenderer(SDL_Window *window, int index, Uint32 flags);
@@ -52,9 +57,7 @@ public:
     // whether SDL knows the window's window system;
     SDL_bool GetWindowWMInfo(SDL_Window *window, SDL_SysWMinfo *info);
 #endif
-    // 1 with an event taken, 0 with the queue empty; a lost connection to
-    // the window system, which SDL passes off as a close request, is
-    // checked for and fails as "CSDL::PollEvent";
+    // 1 with an event taken, 0 with the queue empty;
     int PollEvent(SDL_Event *event);
     // how many events were taken, or -1 where SDL could not lock its queue:
     // the caller stops at anything but one;
@@ -70,17 +73,20 @@ public:
     // an override is set whatever the environment says, so the caller makes
     // one only where the environment sets nothing;
     SDL_bool SetHintWithPriority(const char *name, const char *value, SDL_HintPriority priority);
+    // how many video drivers this SDL has, and the name of each (null past
+    // the last): the caller chooses among them;
+    int GetNumVideoDrivers();
+    const char *GetVideoDriver(int index);
     // null where the icon cannot be made: the window is whole without it.
     SDL_RWops *RWFromConstMem(const void *mem, int size);
     SDL_Surface *LoadBMP_RW(SDL_RWops *src, int freesrc);
 
+    // SDL's error text from here on (SDL_SetError's result is always -1),
+    // for a failure the caller found in what SDL gave it; Error prints it.
+    void SetError(const char *text);
+
     // Prints "Error in <where> : <SDL's error text>" and exits with status 1.
     [[noreturn]] void Error(const char *where);
-
-private:
-    // PollEvent's check: fails, as PollEvent, where the window system's
-    // connection has gone.
-    void FailIfTheConnectionIsLost();
 };
 
 extern CSDL sdl;

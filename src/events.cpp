@@ -2,11 +2,13 @@
 #include "events.h"
 
 #include "csdl.h"
+#include "window_system.h"
 
 #include <signal.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 CEvents events;
@@ -131,15 +133,32 @@ void CEvents::Poll()
     // at the queue as SDL's own handler would have made it.
     if (closeSignalled != 0)
         quit = true;
+    // A Wayland compositor that has gone reaches SDL as a close request, as
+    // if the user had closed the window: the run would end with status 0, a
+    // failure reported as success. So it is looked for after a close, and
+    // before SDL is asked, for a loss SDL read in a poll that took no event.
+    FailIfTheConnectionIsLost();
     SDL_Event event;
     if (sdl.PollEvent(&event) == 0)
         return;
-    if (event.type == SDL_QUIT)
+    if (event.type == SDL_QUIT) {
+        FailIfTheConnectionIsLost();
         quit = true;
+    }
     // Without a compositor nobody keeps a copy of a covered window: when it
     // shows again, the window system asks us to draw it anew.
     if (MustDrawAgain(event))
         exposed = true;
+}
+
+void CEvents::FailIfTheConnectionIsLost()
+{
+    const std::string lost = windowSystem.LostConnection();
+    if (lost.empty())
+        return;
+    // The loss is the poll's failure, and is told as SDL's own would be.
+    sdl.SetError(lost.c_str());
+    sdl.Error("CSDL::PollEvent");
 }
 
 void CEvents::Delay(unsigned ms)

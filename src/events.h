@@ -22,7 +22,9 @@ public:
     // next Poll sees. Called once set-up is over.
     void WatchCloseRequests();
     // Takes at most one event from the queue and drops all but the close
-    // request and what asks for the window to be drawn again.
+    // request and what asks for the window to be drawn again. A lost
+    // connection to the window system, which SDL passes off as a close
+    // request, fails as "CSDL::PollEvent".
     void Poll();
     void Delay(unsigned ms);
     bool QuitRequested();
@@ -30,6 +32,10 @@ public:
     void ClearWindowExposed();
 
 private:
+    // Poll's check: fails, as the poll, where the window system's
+    // connection has gone.
+    void FailIfTheConnectionIsLost();
+
     // Only Poll sets them (and WatchCloseRequests a close request it could
     // not queue again), and the accessors above are how the program reads
     // them: private, so that nothing else can clear a close request.

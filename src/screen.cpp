@@ -3,10 +3,12 @@
 
 #include "csdl.h"
 #include "icon.h"
+#include "session.h"
 #include "window_system.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 // The buffer is uploaded byte for byte, so a colour must be exactly one
 // BGRA32 pixel wide.
@@ -80,6 +82,12 @@ void CScreen::Init(const char *title, int width, int height)
     static_cast<void>(sdl.SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2"));
     static_cast<void>(sdl.SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1"));
 #endif
+    // SDL's drivers that show a window, in the session's order (session.h).
+    // The hint's false, where the environment sets SDL_VIDEODRIVER, is
+    // dropped: the user's list comes first.
+    const std::string drivers = session.VideoDrivers();
+    if (!drivers.empty())
+        static_cast<void>(sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str()));
     sdl.Init(SDL_INIT_VIDEO);
     this->width = width;
     this->height = height;

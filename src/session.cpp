@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(CORVELLASYNE_WAYLAND)
 #include <dirent.h>
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #endif
 
 CSession session;
@@ -25,8 +25,21 @@ namespace {
 
 const char *const kWayland = "wayland";
 const char *const kX11 = "x11";
-// The first SDL known to start its Wayland driver on a compositor without a seat.
-constexpr int kFirstSurvivingNoSeat = SDL_VERSIONNUM(2, 32, 0);
+
+// SDL's video drivers that show nothing: offscreen draws into memory, dummy
+// and evdev (the dummy with the console's keys) nowhere at all. They are for
+// tests and servers. SDL 2.26 falls back to offscreen where it finds no
+// display, and the program would then draw its passes into nothing and wait
+// for a close that cannot come: they are used only when SDL_VIDEODRIVER
+// names one.
+bool ShowsNothing(const char *driver)
+{
+    for (const char *blind : {"offscreen", "dummy", "evdev"}) {
+        if (std::strcmp(driver, blind) == 0)
+            return true;
+    }
+    return false;
+}
 
 bool IsSet(const char *variable)
 {
@@ -87,8 +100,8 @@ bool DispatchUntil(wl_display *display, std::chrono::steady_clock::time_point de
         wl_display_cancel_read(display);
         return false;
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd answer{wl_display_get_fd(display), POLLIN, 0};
     const int ready = left.count() > 0 ? poll(&answer, 1, static_cast<int>(left.count())) : 0;
     if (ready <= 0) {
@@ -125,6 +138,22 @@ bool AskTheCompositor(Offers &offers)
         wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return answered;
+}
+
+// The first SDL known to start its Wayland driver on a compositor without a seat.
+constexpr int kFirstSurvivingNoSeat = SDL_VERSIONNUM(2, 32, 0);
+
+// SDL's Wayland driver starts on a compositor without a seat.
+bool SurvivesNoSeat()
+{
+    // SDL 2.26's Wayland driver dies by SIGSEGV as it starts on a compositor
+    // without a seat, before it could say anything; SDL 2.32 and SDL3
+    // (sdl2-compat, which says 2.32 too) make the window there. Those in
+    // between, untried, are taken for 2.26: the no-display line is better
+    // than a crash.
+    SDL_version linked{};
+    sdl.GetVersion(&linked);
+    return SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= kFirstSurvivingNoSeat;
 }
 
 bool HoldsAPlugin(const std::string &folder)
@@ -177,6 +206,24 @@ bool LibdecorCanDrawAFrame()
 #endif
 
 }  // namespace
+
+std::string CSession::VideoDrivers()
+{
+    std::vector<std::string> onScreen;
+    const int count = sdl.GetNumVideoDrivers();
+    for (int i = 0; i < count; ++i) {
+        const char *driver = sdl.GetVideoDriver(i);
+        if (driver != nullptr && !ShowsNothing(driver))
+            onScreen.emplace_back(driver);
+    }
+    std::string drivers;
+    for (const std::string &driver : OrderVideoDrivers(onScreen)) {
+        if (!drivers.empty())
+            drivers += ',';
+        drivers += driver;
+    }
+    return drivers;
+}
 
 std::vector<std::string> CSession::OrderVideoDrivers(const std::vector<std::string> &drivers)
 {
@@ -234,16 +281,4 @@ bool CSession::WaylandReachable()
     const char *name = std::getenv("WAYLAND_DISPLAY");
     return IsSet("WAYLAND_SOCKET") || (name != nullptr && name[0] == '/') ||
            IsSet("XDG_RUNTIME_DIR");
-}
-
-bool CSession::SurvivesNoSeat()
-{
-    // SDL 2.26's Wayland driver dies by SIGSEGV as it starts on a compositor
-    // without a seat, before it could say anything; SDL 2.32 and SDL3
-    // (sdl2-compat, which says 2.32 too) make the window there. Those in
-    // between, untried, are taken for 2.26: the no-display line is better
-    // than a crash.
-    SDL_version linked{};
-    sdl.GetVersion(&linked);
-    return SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= kFirstSurvivingNoSeat;
 }

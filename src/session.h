@@ -28,7 +28,9 @@
 //  - Wayland not at all where no Wayland socket can be named (neither
 //    WAYLAND_DISPLAY as a full path, nor XDG_RUNTIME_DIR to find it in):
 //    trying it would only make libwayland complain.
-// The user's SDL_VIDEODRIVER comes before all of this (csdl.cpp).
+// SDL's drivers that show nothing are left out: the user's SDL_VIDEODRIVER
+// alone names them. And SDL_VIDEODRIVER comes before all of this, as SDL
+// puts it before the program's hint (screen.cpp sets it).
 #ifndef CORVELLASYNE_SESSION_H
 #define CORVELLASYNE_SESSION_H
 
@@ -38,11 +40,17 @@
 class CSession
 {
 public:
+    // This SDL's video drivers that show a window, in the order this
+    // session asks for, as SDL_VIDEODRIVER lists them: "x11,wayland,KMSDRM"
+    // in an X session on Debian 12, "wayland,x11,KMSDRM" in a Wayland one.
+    // Asked before SDL starts.
+    std::string VideoDrivers();
+
+private:
     // `drivers`, SDL's video drivers that show a window in SDL's own order,
     // in the order this session asks for, without those it cannot serve.
     std::vector<std::string> OrderVideoDrivers(const std::vector<std::string> &drivers);
 
-private:
     // Where Wayland goes in the order.
     enum class Place { First, AfterX11, Nowhere };
 
@@ -51,8 +59,6 @@ private:
     Place PlaceOfWayland();
     // A Wayland socket can be named at all.
     bool WaylandReachable();
-    // SDL's Wayland driver starts on a compositor without a seat.
-    bool SurvivesNoSeat();
 };
 
 extern CSession session;

@@ -167,10 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", "", true}},
                     "Error in CSDL::CreateRenderer : "},
         // An X display that nobody serves, SDL's X11 driver named: SDL
-        // cannot even start its video.
+        // cannot even start its video, and says so in its own words, the
+        // list being the user's.
         FailureCase{"NoDisplay",
                     {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", "/nonexistent/corvellasyne:0"}},
-                    "Error in CSDL::Init : "},
+                    "Error in CSDL::Init : ",
+                    XDisplay::AsTheCaseSays,
+                    false,
+                    "Error in CSDL::Init : x11 not available\n"},
         // Logged in over ssh without X forwarding; the session's runtime
         // folder, which holds no Wayland socket, is looked in all the same.
         FailureCase{"NeitherXNorWayland",
