@@ -5,7 +5,6 @@
 
 #include "support/case_name.h"
 #include "support/map_dropping_window_manager.h"
-#include "support/wait_until.h"
 
 #include <signal.h>
 
@@ -60,20 +59,16 @@ TEST_F(DroppedMapRequest, NeverShownTheProgramKeepsAskingAndEndsOnSigterm)
     constexpr std::chrono::seconds kStillWaiting(25);
     const auto started = Clock::now();
     ASSERT_NO_FATAL_FAILURE(StartUnder(-1));
-    int askedMidway = 0;
-    // Until the program ends, which it must not, or kStillWaiting from its start.
-    WaitUntil(
-        [&] {
-            if (askedMidway == 0 && Clock::now() - started >= kMidway)
-                askedMidway = dropper_->MapRequests();
-            return !program_->Running();
-        },
-        std::chrono::duration_cast<milliseconds>(started + kStillWaiting - Clock::now()),
-        "the end of a program whose window is never shown");
-    ASSERT_TRUE(program_->Running())
-        << "the program ended while its window was not shown, with status "
-        << program_->ExitStatus() << ":\n"
-        << program_->Output();
+    // The program must not end, neither by kMidway nor by kStillWaiting
+    // from its start.
+    const bool endedEarly = program_->WaitForExit(
+        std::chrono::duration_cast<milliseconds>(started + kMidway - Clock::now()));
+    const int askedMidway = dropper_->MapRequests();
+    const bool ended = endedEarly || program_->WaitForExit(std::chrono::duration_cast<milliseconds>(
+                                         started + kStillWaiting - Clock::now()));
+    ASSERT_FALSE(ended) << "the program ended while its window was not shown, with status "
+                        << program_->ExitStatus() << ":\n"
+                        << program_->Output();
     EXPECT_GE(askedMidway, 5) << "it did not ask again";
     EXPECT_GT(dropper_->MapRequests(), askedMidway) << "it stopped asking";
     RecordProperty("map_requests", dropper_->MapRequests());
