@@ -4,7 +4,6 @@
 #include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
-#include "support/x_tools.h"
 
 #include <chrono>
 
@@ -55,7 +54,7 @@ void CrossTheEdge(XConnection &x, Window window)
 class BusyPointer : public ProgramInXServer, public ::testing::WithParamInterface<PointerWay>
 {
 protected:
-    BusyPointer() { Needs({WindowManager::kProgram, kWmctrl}); }
+    BusyPointer() { NeedsWindowManager(WindowManagerKind::Openbox); }
 };
 
 TEST_P(BusyPointer, AfterThePictureDoesNotHoldTheCloseBack)

@@ -18,7 +18,11 @@ using std::chrono::milliseconds;
 class CompositedWindow : public ProgramInXServer
 {
 protected:
-    CompositedWindow() { Needs({WindowManager::kProgram, Picom::kProgram, kWmctrl, kXdotool}); }
+    CompositedWindow()
+    {
+        NeedsWindowManager(WindowManagerKind::Openbox);
+        Needs({Picom::kProgram, kXdotool});
+    }
 
     // The fixture's (StartPart).
     Picom *picom_ = nullptr;

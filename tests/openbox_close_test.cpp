@@ -24,7 +24,11 @@ void PrintTo(const CloseWay &way, std::ostream *out)
 class WindowManagerClose : public ProgramInXServer, public ::testing::WithParamInterface<CloseWay>
 {
 protected:
-    WindowManagerClose() { Needs({WindowManager::kProgram, kWmctrl, kXdotool}); }
+    WindowManagerClose()
+    {
+        NeedsWindowManager(WindowManagerKind::Openbox);
+        Needs({kXdotool});
+    }
 
     void Close()
     {

@@ -8,7 +8,6 @@
 #include "support/case_name.h"
 #include "support/temporary_path.h"
 #include "support/window_manager.h"
-#include "support/x_tools.h"
 
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -43,22 +42,10 @@ std::string CaseNameOf(const LateStart &start)
            std::to_string(start.afterMs) + "ms";
 }
 
-// The program under one window manager of Debian's archive, which the
-// test starts before or after the program; each, and wmctrl, must be
-// installed.
-class UnderWindowManager : public ProgramInXServer
+class LateWindowManager : public ProgramInXServer, public ::testing::WithParamInterface<LateStart>
 {
 protected:
-    explicit UnderWindowManager(WindowManagerKind manager)
-    {
-        Needs({WindowManager::ProgramOf(manager), kWmctrl});
-    }
-};
-
-class LateWindowManager : public UnderWindowManager, public ::testing::WithParamInterface<LateStart>
-{
-protected:
-    LateWindowManager() : UnderWindowManager(GetParam().manager) {}
+    LateWindowManager() { NeedsWindowManager(GetParam().manager); }
 };
 
 TEST_P(LateWindowManager, ShowsTheWindowFramedAndExactAndCloses)
@@ -143,10 +130,10 @@ std::string CaseNameOf(const HidingRule &rule)
     return WindowManager::NameOf(rule.manager);
 }
 
-class HiddenByRule : public UnderWindowManager, public ::testing::WithParamInterface<HidingRule>
+class HiddenByRule : public ProgramInXServer, public ::testing::WithParamInterface<HidingRule>
 {
 protected:
-    HiddenByRule() : UnderWindowManager(GetParam().manager) {}
+    HiddenByRule() { NeedsWindowManager(GetParam().manager); }
 
     // The window manager with its rule, and the program under it, counting
     // its presents; its window once the window manager has taken it.
@@ -241,10 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A window manager that stalls (stopped, as a debugger or an overloaded
 // machine stops it) from just after the program's start, for 25 s: slow
 // is not failed, and once it goes on, the window appears.
-class StalledWindowManager : public UnderWindowManager
+class StalledWindowManager : public ProgramInXServer
 {
 protected:
-    StalledWindowManager() : UnderWindowManager(WindowManagerKind::Openbox) {}
+    StalledWindowManager() { NeedsWindowManager(WindowManagerKind::Openbox); }
 };
 
 TEST_F(StalledWindowManager, TheWindowAppearsOnceItGoesOn)
@@ -267,10 +254,10 @@ TEST_F(StalledWindowManager, TheWindowAppearsOnceItGoesOn)
 
 // matchbox makes every window fill the screen below its title bar: the
 // picture is stretched over the whole window, not left in a corner.
-class SizedByTheWindowManager : public UnderWindowManager
+class SizedByTheWindowManager : public ProgramInXServer
 {
 protected:
-    SizedByTheWindowManager() : UnderWindowManager(WindowManagerKind::Matchbox) {}
+    SizedByTheWindowManager() { NeedsWindowManager(WindowManagerKind::Matchbox); }
 };
 
 // Where the frame differs from the finished picture stretched over it,

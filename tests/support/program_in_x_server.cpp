@@ -4,6 +4,7 @@
 #include "support/colour.h"
 #include "support/known_pixels.h"
 #include "support/picture_on_screen.h"
+#include "support/x_tools.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -58,6 +59,11 @@ bool ProgramInXServer::WaitForWindow(std::chrono::milliseconds deadline)
         deadline, "the program's window");
     window_ = settled ? found : None;
     return settled;
+}
+
+void ProgramInXServer::NeedsWindowManager(WindowManagerKind manager)
+{
+    Needs({WindowManager::ProgramOf(manager), kWmctrl});
 }
 
 void ProgramInXServer::StartWindowManager(WindowManagerKind manager, WindowRule rule)

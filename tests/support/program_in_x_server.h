@@ -65,6 +65,9 @@ protected:
     // window_; false, failed, if the program ended first.
     bool WaitForWindow(std::chrono::milliseconds deadline = kWindowDeadline);
 
+    // For a fixture's constructor: what a test under `manager` needs
+    // installed, the window manager and wmctrl, which closes the window.
+    void NeedsWindowManager(WindowManagerKind manager);
     // Starts `manager` on the server, with the user's rule for the
     // program's window if asked, in windowManager_; it is ready.
     void StartWindowManager(WindowManagerKind manager, WindowRule rule = WindowRule::NoRule);
