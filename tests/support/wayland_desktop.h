@@ -27,10 +27,11 @@ public:
     // What a Wayland client of it needs: XDG_RUNTIME_DIR, WAYLAND_DISPLAY and
     // whatever else the compositor asks.
     virtual std::vector<EnvironmentChange> WaylandEnvironment() const = 0;
-    // `run` as its Wayland client: that environment, then `run`'s own, no X
-    // display, standard error apart and, in a sanitized build, its leaks not
-    // counted (start_program.h: LeaksNotCounted): libdecor's title bar,
-    // unloaded before the count, keeps its own leaks to the end.
+    // `run` as its Wayland client: that environment, no X display and, in a
+    // sanitized build, its leaks not counted (start_program.h:
+    // LeaksNotCounted), for libdecor's title bar, unloaded before the count,
+    // keeps its own leaks to the end; then `run`'s own environment, and
+    // standard error apart.
     virtual RunOptions ClientRun(const RunOptions &run = RunOptions()) const;
     // Its whole screen, as it composed it; false if it could not be read.
     virtual bool GrabScreen(Capture &shown) const = 0;
