@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The pointer busy over the window under openbox: it never holds the close request back.
-#include "support/program_on_desktop.h"
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
 
@@ -50,13 +51,17 @@ void CrossTheEdge(XConnection &x, Window window)
     }
 }
 
-class BusyPointer : public ProgramOnDesktop, public ::testing::WithParamInterface<PointerWay>
+class BusyPointer : public ProgramInXServer, public ::testing::WithParamInterface<PointerWay>
 {
+protected:
+    BusyPointer() { NeedsWindowManager(WindowManagerKind::Openbox); }
 };
 
 TEST_P(BusyPointer, AfterThePictureDoesNotHoldTheCloseBack)
 {
-    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Openbox));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindFramedWindow());
     ASSERT_TRUE(WaitForFinishedPicture());
     GetParam().move(*x_, window_);
 
@@ -74,7 +79,9 @@ TEST_P(BusyPointer, DuringTheRefinementDoesNotHoldTheCloseBack)
 {
     // A sixteenth of the passes, well into the refinement.
     constexpr int kSettled = 16;
-    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Openbox));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindFramedWindow());
     x_->MovePointer(window_, 10, 10);
     int passes = 0;
     ASSERT_NO_FATAL_FAILURE(WaitUntilRefining(kSettled, passes));

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The picture on a desktop that picom composes: covered, moved, minimised and restored.
-#include "support/program_on_desktop.h"
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
+
+#include "support/picom.h"
+#include "support/x_tools.h"
 
 #include <chrono>
 #include <string>
@@ -10,10 +14,18 @@ namespace {
 
 using std::chrono::milliseconds;
 
-class CompositedWindow : public ProgramOnDesktop
+// Under openbox, with picom composing the screen.
+class CompositedWindow : public ProgramInXServer
 {
 protected:
-    CompositedWindow() { Needs({Compositor::kProgram}); }
+    CompositedWindow()
+    {
+        NeedsWindowManager(WindowManagerKind::Openbox);
+        Needs({Picom::kProgram, kXdotool});
+    }
+
+    // The fixture's (StartPart).
+    Picom *picom_ = nullptr;
 };
 
 // What a user does to a window on a composited desktop, each step followed
@@ -22,7 +34,10 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
 {
     // As long as the cover stays: long enough for picom to compose each step.
     constexpr milliseconds kStep = kCovered;
-    ASSERT_NO_FATAL_FAILURE(StartOnDesktop(Desktop::OpenboxWithPicom));
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Openbox));
+    ASSERT_NO_FATAL_FAILURE(StartPart(picom_, server_->Display()));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindFramedWindow());
     ASSERT_TRUE(WaitForFinishedPicture());
     Capture last;
 

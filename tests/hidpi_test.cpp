@@ -6,15 +6,14 @@
 // sway. At sway's scale 1.5 it keeps its size, and the picture is 960 x 720
 // of the output's pixels. X11 has no scale: there the window is 640 x 480
 // pixels whatever Xft.dpi and GDK_SCALE say.
-// program_in_weston.h brings GoogleTest in before Xlib, whose macros would break it.
-#include "support/program_in_weston.h"
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
 #include "support/picture_on_screen.h"
-#include "support/program_on_sway.h"
+#include "support/program_run.h"
 #include "support/sdl_version.h"
 #include "support/sway.h"
-#include "support/wait_until.h"
 #include "support/weston.h"
 
 #include <signal.h>
@@ -78,10 +77,14 @@ struct WestonScaleCase : NamedCase {
     int scale;
 };
 
-class WestonAtScale : public ProgramInWeston, public ::testing::WithParamInterface<WestonScaleCase>
+// weston's screen a window of the test's Xvfb, which has room for it at the case's scale.
+class WestonAtScale : public ProgramInXServer, public ::testing::WithParamInterface<WestonScaleCase>
 {
 protected:
-    WestonAtScale() { Needs({Weston::kDebug}); }
+    WestonAtScale() { Needs({Weston::kProgram, Weston::kDebug}); }
+
+    // The fixture's (StartPart).
+    Weston *weston_ = nullptr;
 
     // Where weston's scene graph has the window, and how its screen there
     // differs from the picture at the case's scale, for a failure message.
@@ -115,8 +118,10 @@ protected:
 TEST_P(WestonAtScale, DrawsThePictureInTheOutputsPixels)
 {
     const int scale = GetParam().scale;
-    ASSERT_NO_FATAL_FAILURE(StartWeston(false, WestonRenderer::Gl, scale));
-    ASSERT_NO_FATAL_FAILURE(Start(weston_->ProgramRun()));
+    ASSERT_NO_FATAL_FAILURE(StartServer(Weston::XServerArguments(scale)));
+    ASSERT_NO_FATAL_FAILURE(
+        StartPart(weston_, server_->Display(), false, WestonRenderer::Gl, scale));
+    ASSERT_NO_FATAL_FAILURE(Start(weston_->ClientRun()));
 
     int x = -1;
     int y = -1;
@@ -143,10 +148,13 @@ INSTANTIATE_TEST_SUITE_P(HighPixelDensity, WestonAtScale,
                                            WestonScaleCase{"GlAtScale2", 2}),
                          CaseName());
 
-class WestonAtScaleToDisplay : public ProgramInWeston
+class WestonAtScaleToDisplay : public ProgramInXServer
 {
 protected:
-    WestonAtScaleToDisplay() { Needs({Weston::kDebug}); }
+    WestonAtScaleToDisplay() { Needs({Weston::kProgram, Weston::kDebug}); }
+
+    // The fixture's (StartPart).
+    Weston *weston_ = nullptr;
 };
 
 // SDL3's own setting, the user's: the window counted in the output's pixels,
@@ -157,10 +165,12 @@ TEST_F(WestonAtScaleToDisplay, WindowIs640x480OfTheOutputsPixels)
     if (!RunsOnSdl3())
         GTEST_SKIP() << "SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY is SDL3's; SDL2 has no such setting";
     constexpr int kScale = 2;
-    ASSERT_NO_FATAL_FAILURE(StartWeston(false, WestonRenderer::Gl, kScale));
-    RunOptions run = weston_->ProgramRun();
+    ASSERT_NO_FATAL_FAILURE(StartServer(Weston::XServerArguments(kScale)));
+    ASSERT_NO_FATAL_FAILURE(
+        StartPart(weston_, server_->Display(), false, WestonRenderer::Gl, kScale));
+    RunOptions run;
     run.environment.push_back({"SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY", "1"});
-    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_NO_FATAL_FAILURE(Start(weston_->ClientRun(run)));
 
     int x = -1;
     int y = -1;
@@ -187,13 +197,18 @@ struct SwayScaleCase : NamedCase {
 
 // sway's output of the window's logical size at the case's scale: the
 // window covers it, and its pixels are the picture's.
-class SwayAtScale : public ProgramOnSway, public ::testing::WithParamInterface<SwayScaleCase>
+class SwayAtScale : public ProgramRun, public ::testing::WithParamInterface<SwayScaleCase>
 {
 protected:
+    SwayAtScale() { Needs(Sway::kPrograms); }
+
     static int OutputPixels(int logical)
     {
         return static_cast<int>(std::lround(logical * GetParam().scale));
     }
+
+    // The fixture's (StartPart).
+    Sway *sway_ = nullptr;
 };
 
 // At a whole scale the picture is exact, in blocks; at 1.5 each pixel of
@@ -206,26 +221,24 @@ TEST_P(SwayAtScale, KeepsTheWindowsSizeAndDrawsInTheOutputsPixels)
 {
     const double scale = GetParam().scale;
     ASSERT_NO_FATAL_FAILURE(
-        StartSway(OutputPixels(kWindowWidth), OutputPixels(kWindowHeight), scale));
+        StartPart(sway_, OutputPixels(kWindowWidth), OutputPixels(kWindowHeight), scale));
     // A skip is no fatal failure: it ends the test here.
     if (IsSkipped())
         return;
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Start(sway_->ClientRun()));
 
     Capture shown;
     std::string difference = "grim never read sway's screen";
-    const Waited drawn = WaitUntil(
+    WaitWhileRunning(
         [&] {
             if (sway_->GrabScreen(shown))
                 difference = FirstDifference(shown, scale);
-            return difference.empty() || !program_->Running();
+            return difference.empty();
         },
         kPictureDeadline, "the finished picture on sway's screen", kPacedLook);
     ASSERT_TRUE(difference.empty())
-        << (drawn ? "the program ended" : drawn.Failure()) << "; on sway's screen, " << difference
-        << "; the window in sway's tree:\n"
-        << sway_->ProgramsNode() << "\n"
-        << Printed();
+        << "on sway's screen, " << difference << "; the window in sway's tree:\n"
+        << sway_->ProgramsNode();
 
     const std::string node = sway_->ProgramsNode();
     const SwayRect window = Sway::RectOf(node, "window_rect");

@@ -74,6 +74,7 @@ TEST_P(EveryCheckedCall, FailsWithOneLineAndStatusOneAndNothingAfter)
 {
     const InjectedFailure &failure = GetParam();
     ASSERT_FALSE(folder_.Path().empty()) << "no folder for the counts";
+    ASSERT_NO_FATAL_FAILURE(StartServer());
     RunOptions run = Failing(failure.function, failure.call);
     if (failure.afterExposure) {
         ArmedLater(run);
@@ -82,7 +83,7 @@ TEST_P(EveryCheckedCall, FailsWithOneLineAndStatusOneAndNothingAfter)
         Arm();
         CoverTheWindowForAMoment();
     } else {
-        ASSERT_NO_FATAL_FAILURE(Start(run));
+        ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(run)));
     }
 
     ASSERT_NO_FATAL_FAILURE(ExpectFailureExit("after the failure:"));
@@ -146,13 +147,14 @@ public:
                                      "--print-address=1"},
             std::vector<EnvironmentChange>{}, ChildOptions(ChildErrors::JoinOutput));
         // It prints its address, and a newline, once it takes connections.
-        started_ = WaitUntil(
+        started_ = WaitWhile(
+            kProgram.name, [this] { return daemon_->Running(); },
             [this] {
                 const std::string said = daemon_->Output();
                 const std::size_t end = said.find('\n');
                 if (end != std::string::npos)
                     address_ = said.substr(0, end);
-                return !address_.empty() || !daemon_->Running();
+                return !address_.empty();
             },
             kServerDeadline, "dbus-daemon's address");
     }
@@ -190,7 +192,7 @@ protected:
         run.environment.push_back({"DISPLAY", proxy.Display()});
         run.environment.push_back({"CORVELLASYNE_OUTPUT_TARGET", outputTargetPath_});
         run.environment.insert(run.environment.end(), bus.begin(), bus.end());
-        ASSERT_NO_FATAL_FAILURE(Start(run));
+        ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(run)));
 
         ASSERT_NO_FATAL_FAILURE(ExpectFailureExit(what));
         EXPECT_EQ(program_->Errors(), "") << what;
@@ -232,9 +234,10 @@ TEST_F(StandardOutput, ClosedKeepsTheFailureLineOutOfTheXConnection)
 
 TEST_F(StandardOutput, FullStillEndsWithStatusOne)
 {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
     RunOptions run = Failing("SDL_UpdateTexture", 1);
     run.streams.outputPath = "/dev/full";
-    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(run)));
 
     ASSERT_NO_FATAL_FAILURE(ExpectFailureExit());
     EXPECT_EQ(program_->Errors(), "");
@@ -245,9 +248,10 @@ TEST_F(StandardOutput, FullStillEndsWithStatusOne)
 // program instead.
 TEST_F(StandardOutput, AClosedPipeStillEndsWithStatusOne)
 {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
     RunOptions run = Failing("SDL_UpdateTexture", 1);
     run.streams.outputToClosedPipe = true;
-    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(run)));
 
     ASSERT_NO_FATAL_FAILURE(ExpectFailureExit());
     EXPECT_EQ(program_->Errors(), "");

@@ -5,7 +5,6 @@
 
 #include "support/case_name.h"
 #include "support/map_dropping_window_manager.h"
-#include "support/wait_until.h"
 
 #include <signal.h>
 
@@ -28,26 +27,22 @@ protected:
     void StartUnder(int drops)
     {
         ASSERT_NO_FATAL_FAILURE(StartServer());
-        windowManager_ = StartOnServer<MapDroppingWindowManager>(drops);
-        ASSERT_TRUE(windowManager_->Ready()) << "the window manager could not take the screen";
-        ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
-        const Waited asked =
-            WaitUntil([&] { return windowManager_->MapRequests() > 0 || !program_->Running(); },
-                      kWindowDeadline, "the program's first map request");
-        ASSERT_GT(windowManager_->MapRequests(), 0)
-            << "the program never asked for its window to be shown (" << asked << "):\n"
-            << program_->Output();
+        ASSERT_NO_FATAL_FAILURE(StartPart(dropper_, server_->Display(), drops));
+        ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(ErrorsApart())));
+        ASSERT_TRUE(WaitWhileRunning([&] { return dropper_->MapRequests() > 0; }, kWindowDeadline,
+                                     "the program's first map request"))
+            << "the program never asked for its window to be shown";
     }
 
-    // The fixture's (StartOnServer).
-    MapDroppingWindowManager *windowManager_ = nullptr;
+    // The fixture's (StartPart).
+    MapDroppingWindowManager *dropper_ = nullptr;
 };
 
 TEST_F(DroppedMapRequest, TheProgramAsksAgainAndItsWindowIsShown)
 {
     ASSERT_NO_FATAL_FAILURE(StartUnder(1));
     ASSERT_TRUE(WaitForWindow()) << "the window was never shown";
-    EXPECT_GE(windowManager_->MapRequests(), 2);
+    EXPECT_GE(dropper_->MapRequests(), 2);
     ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
     x_->SendDeleteWindow(window_);
     ExpectCleanExit("after the close request:");
@@ -64,23 +59,19 @@ TEST_F(DroppedMapRequest, NeverShownTheProgramKeepsAskingAndEndsOnSigterm)
     constexpr std::chrono::seconds kStillWaiting(25);
     const auto started = Clock::now();
     ASSERT_NO_FATAL_FAILURE(StartUnder(-1));
-    int askedMidway = 0;
-    // Until the program ends, which it must not, or kStillWaiting from its start.
-    WaitUntil(
-        [&] {
-            if (askedMidway == 0 && Clock::now() - started >= kMidway)
-                askedMidway = windowManager_->MapRequests();
-            return !program_->Running();
-        },
-        std::chrono::duration_cast<milliseconds>(started + kStillWaiting - Clock::now()),
-        "the end of a program whose window is never shown");
-    ASSERT_TRUE(program_->Running())
-        << "the program ended while its window was not shown, with status "
-        << program_->ExitStatus() << ":\n"
-        << program_->Output();
+    // The program must not end, neither by kMidway nor by kStillWaiting
+    // from its start.
+    const bool endedEarly = program_->WaitForExit(
+        std::chrono::duration_cast<milliseconds>(started + kMidway - Clock::now()));
+    const int askedMidway = dropper_->MapRequests();
+    const bool ended = endedEarly || program_->WaitForExit(std::chrono::duration_cast<milliseconds>(
+                                         started + kStillWaiting - Clock::now()));
+    ASSERT_FALSE(ended) << "the program ended while its window was not shown, with status "
+                        << program_->ExitStatus() << ":\n"
+                        << program_->Output();
     EXPECT_GE(askedMidway, 5) << "it did not ask again";
-    EXPECT_GT(windowManager_->MapRequests(), askedMidway) << "it stopped asking";
-    RecordProperty("map_requests", windowManager_->MapRequests());
+    EXPECT_GT(dropper_->MapRequests(), askedMidway) << "it stopped asking";
+    RecordProperty("map_requests", dropper_->MapRequests());
 
     ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
     ExpectCleanExit("after SIGTERM:");

@@ -68,7 +68,8 @@ TEST_F(MemoryCheck, FullRunHasNoErrorsAndFreesThePixelBuffer)
                    "--keep-debuginfo=yes",
                    std::string("--suppressions=") + CORVELLASYNE_VALGRIND_SUPPRESSIONS,
                    "--log-file=" + log};
-    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(run)));
     ASSERT_TRUE(WaitForWindow(kSlowStart))
         << "no 640 x 480 window titled Corvellasyne"
         << (program_->Running() ? "" : ": valgrind ended") << " (valgrind's log: " << log << ")";

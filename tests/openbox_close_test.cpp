@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Closing the program under openbox as its users do: from outside (wmctrl) and by alt+F4.
-#include "support/program_on_desktop.h"
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
-#include "support/wait_until.h"
+#include "support/x_tools.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,9 +21,15 @@ void PrintTo(const CloseWay &way, std::ostream *out)
     *out << (way == CloseWay::Wmctrl ? "Wmctrl" : "AltF4");
 }
 
-class WindowManagerClose : public ProgramOnDesktop, public ::testing::WithParamInterface<CloseWay>
+class WindowManagerClose : public ProgramInXServer, public ::testing::WithParamInterface<CloseWay>
 {
 protected:
+    WindowManagerClose()
+    {
+        NeedsWindowManager(WindowManagerKind::Openbox);
+        Needs({kXdotool});
+    }
+
     void Close()
     {
         if (GetParam() == CloseWay::Wmctrl) {
@@ -32,9 +39,8 @@ protected:
         // alt+F4 closes the window with the focus, and openbox gives it
         // some time after it says the window is active.
         ASSERT_TRUE(RunTool("xdotool", {"windowactivate", "--sync", std::to_string(window_)}));
-        const Waited focused = WaitUntil([&] { return x_->HasFocus(window_); }, kWindowDeadline,
-                                         "openbox to give the window the focus");
-        ASSERT_TRUE(focused) << "openbox never gave the window the focus: " << focused;
+        ASSERT_TRUE(WaitWhileRunning([&] { return x_->HasFocus(window_); }, kWindowDeadline,
+                                     "openbox to give the window the focus"));
         // Typed through XTEST, as a keyboard types, so that openbox's binding
         // sees it. openbox now and then lets the first alt+F4 on a new X
         // server go by, with the focus where it should be (about one run in
@@ -55,7 +61,9 @@ protected:
 
 TEST_P(WindowManagerClose, DuringTheRefinementEndsItThere)
 {
-    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Openbox));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindFramedWindow());
     int passes = 0;
     ASSERT_NO_FATAL_FAILURE(WaitUntilRefining(1, passes));
 
@@ -67,7 +75,9 @@ TEST_P(WindowManagerClose, DuringTheRefinementEndsItThere)
 
 TEST_P(WindowManagerClose, AfterThePictureShownPixelForPixelInTheFrame)
 {
-    ASSERT_NO_FATAL_FAILURE(StartOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Openbox));
+    ASSERT_NO_FATAL_FAILURE(StartAndFindFramedWindow());
     ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture());
 
     ASSERT_NO_FATAL_FAILURE(Close());

@@ -5,7 +5,6 @@
 // the passes at least so far apart, the looks at most so many.
 #include "support/call_counts.h"
 #include "support/program_in_x_server.h"
-#include "support/wait_until.h"
 
 #include <thread>
 
@@ -40,16 +39,15 @@ TEST_F(Pacing, PassesComeAtLeastAPauseApart)
     Clock::time_point before;
     int early = 0;
     bool gone = false;
-    const Waited shown = WaitUntil(
+    ASSERT_TRUE(WaitWhileRunning(
         [&] {
             before = Clock::now();
             gone = !x_->Grab(window_, frame);
             early = gone ? -1 : PassesShown(frame);
             return gone || early >= 1;
         },
-        kPictureDeadline, "a frame with a pass shown", kNoPause);
+        kPictureDeadline, "a frame with a pass shown", kNoPause));
     ASSERT_FALSE(gone) << "the window went away";
-    ASSERT_TRUE(shown) << shown;
     ASSERT_LT(early, kPassCount - 1) << "the refinement was over before the test could look";
     ASSERT_TRUE(WaitForFinishedPicture()) << "the picture was never finished";
     const auto finished = Clock::now();

@@ -8,9 +8,8 @@
 #include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
-#include "support/program_on_sway.h"
+#include "support/program_run.h"
 #include "support/sway.h"
-#include "support/wait_until.h"
 
 #include <cstdlib>
 #include <memory>
@@ -79,12 +78,12 @@ TEST_P(XScreenSaver, IdleTimeResetOnlyAsTheUserSays)
     long first = IdleTime();
     long last = first;
     bool reset = false;
-    WaitUntil(
+    WaitWhileRunning(
         [&] {
             const long now = IdleTime();
             reset = now >= 0 && now < last;
             last = now;
-            return now < 0 || reset || now > kPastAReset || !program_->Running();
+            return now < 0 || reset || now > kPastAReset;
         },
         kIdleDeadline, "the idle time past 35 s or reset", kReadAgain);
     ASSERT_GE(last, 0);
@@ -106,9 +105,14 @@ INSTANTIATE_TEST_SUITE_P(Xvfb, XScreenSaver, ::testing::ValuesIn(kCases), CaseNa
 
 // On sway, reached as SDL reaches Wayland by itself: no X display, no
 // driver named.
-class WaylandIdleInhibitor : public ProgramOnSway,
+class WaylandIdleInhibitor : public ProgramRun,
                              public ::testing::WithParamInterface<ScreenSaverCase>
 {
+protected:
+    WaylandIdleInhibitor() { Needs(Sway::kPrograms); }
+
+    // The fixture's (StartPart).
+    Sway *sway_ = nullptr;
 };
 
 // The number of times `text` holds `part`.
@@ -122,12 +126,14 @@ int Count(const std::string &text, const std::string &part)
 
 TEST_P(WaylandIdleInhibitor, HeldOnlyAsTheUserSays)
 {
-    ASSERT_NO_FATAL_FAILURE(StartSway());
+    ASSERT_NO_FATAL_FAILURE(StartPart(sway_));
     // A skip is no fatal failure: it ends the test here.
     if (IsSkipped())
         return;
-    ASSERT_NO_FATAL_FAILURE(Start(GetParam().environment));
-    ASSERT_TRUE(WaitForPictureOnSway())
+    RunOptions run;
+    run.environment = GetParam().environment;
+    ASSERT_NO_FATAL_FAILURE(Start(sway_->ClientRun(run)));
+    ASSERT_TRUE(WaitForPictureOn(*sway_, sway_->ScreenName(), kPictureDeadline))
         << "sway never showed the finished picture, pixel for pixel";
 
     // The program's is the only window: what the tree says of idleness is

@@ -9,12 +9,12 @@
 #include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
-#include "support/desktop_started.h"
 #include "support/frame_progress.h"
+#include "support/program_run.h"
 #include "support/sdl_version.h"
 #include "support/sway.h"
 #include "support/temporary_path.h"
-#include "support/wait_until.h"
+#include "support/wayland_desktop.h"
 #include "support/weston.h"
 
 #include <signal.h>
@@ -41,35 +41,6 @@ void Append(std::vector<EnvironmentChange> &to, const std::vector<EnvironmentCha
 {
     to.insert(to.end(), more.begin(), more.end());
 }
-
-// The program in a session of the test's own: the fixture's Xvfb, and the
-// compositor the case has, on it (weston) or beside it (sway).
-class ProgramInSession : public ProgramInXServer
-{
-protected:
-    void StartWeston(bool xwayland)
-    {
-        weston_ = StartOnServer<Weston>(xwayland);
-        ExpectStarted(*weston_);
-    }
-
-    // Skips where sway cannot run at all; the caller then returns.
-    void StartSway(int outputWidth = kWindowWidth, int outputHeight = kWindowHeight)
-    {
-        sway_ = StartOnServer<Sway>(outputWidth, outputHeight);
-        ExpectStarted(*sway_);
-    }
-
-    bool WaitForPictureOnSway(int *x = nullptr, int *y = nullptr)
-    {
-        return WaitForPictureOn([this](Capture &shown) { return sway_->GrabScreen(shown); },
-                                "sway's screen", kPictureDeadline, x, y);
-    }
-
-    // The fixture's (StartOnServer), where the case has them.
-    Weston *weston_ = nullptr;
-    Sway *sway_ = nullptr;
-};
 
 // What serves Wayland in a session, besides the fixture's Xvfb.
 enum class WaylandServer {
@@ -153,7 +124,9 @@ bool StartsStopped(WaylandServer wayland)
     return wayland == WaylandServer::WestonStopped || wayland == WaylandServer::WestonLate;
 }
 
-class ChosenWindowSystem : public ProgramInSession,
+// The program in a session of the test's own: the fixture's Xvfb, and the
+// weston on it the case has.
+class ChosenWindowSystem : public ProgramInXServer,
                            public ::testing::WithParamInterface<SessionCase>
 {
 protected:
@@ -175,11 +148,10 @@ protected:
         const SessionCase &session = GetParam();
         ASSERT_NO_FATAL_FAILURE(StartServer());
         if (session.wayland == WaylandServer::WestonWithoutSeat) {
-            weston_ = StartOnServer<Weston>(WestonHeadless{});
-            ExpectStarted(*weston_);
+            ASSERT_NO_FATAL_FAILURE(StartPart(weston_, WestonHeadless{}));
         } else if (HasWeston(session.wayland)) {
-            ASSERT_NO_FATAL_FAILURE(
-                StartWeston(session.wayland == WaylandServer::WestonWithXwayland));
+            ASSERT_NO_FATAL_FAILURE(StartPart(
+                weston_, server_->Display(), session.wayland == WaylandServer::WestonWithXwayland));
         }
         if (StartsStopped(session.wayland)) {
             ASSERT_EQ(kill(weston_->Pid(), SIGSTOP), 0);
@@ -213,7 +185,7 @@ protected:
         // to the end (start_program.h); X11 runs count them all.
         if (session.expected != WindowSystem::X11)
             Append(run.environment, LeaksNotCounted());
-        ASSERT_NO_FATAL_FAILURE(Start(run));
+        ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(run)));
         if (session.wayland == WaylandServer::WestonLate) {
             std::this_thread::sleep_for(kLateAnswer);
             ASSERT_EQ(kill(weston_->Pid(), SIGCONT), 0);
@@ -234,14 +206,10 @@ protected:
             EXPECT_EQ(weston_->SceneGraph().find(window), std::string::npos);
             return;
         }
-        std::string graph;
-        const Waited shown = WaitUntil(
-            [&] {
-                graph = weston_->SceneGraph();
-                return graph.find(window) != std::string::npos || !program_->Running();
-            },
-            kWindowDeadline, "the program's window in weston's scene graph");
-        ASSERT_NE(graph.find(window), std::string::npos) << shown << "; " << Printed() << graph;
+        ASSERT_TRUE(WaitWhileRunning(
+            [&] { return weston_->SceneGraph().find(window) != std::string::npos; },
+            kWindowDeadline, "the program's window in weston's scene graph"))
+            << weston_->SceneGraph();
         ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
         ExpectCleanExit("after SIGTERM:");
         EXPECT_EQ(program_->Errors(), "") << "on standard error";
@@ -249,6 +217,8 @@ protected:
 
     // The X display the program was given; empty if none.
     std::string xDisplay_;
+    // The fixture's (StartPart), where the case has it.
+    Weston *weston_ = nullptr;
 
 private:
     const TemporaryPath runtimeFolder_{"xdg", TemporaryPath::Kind::Folder};
@@ -329,10 +299,13 @@ const SessionCase kSessions[] = {
 
 INSTANTIATE_TEST_SUITE_P(Session, ChosenWindowSystem, ::testing::ValuesIn(kSessions), CaseName());
 
-class SwayTiling : public ProgramInSession
+class SwayTiling : public ProgramRun
 {
 protected:
-    SwayTiling() { Needs({Sway::kProgram, Sway::kSwaymsg, Sway::kGrim, Sway::kSetpriv}); }
+    SwayTiling() { Needs(Sway::kPrograms); }
+
+    // The fixture's (StartPart).
+    Sway *sway_ = nullptr;
 };
 
 // sway as it comes, tiling every window over its output, on one larger than
@@ -342,30 +315,26 @@ TEST_F(SwayTiling, FloatsTheWindowAtItsOwnSize)
 {
     constexpr int kOutputWidth = 1600;
     constexpr int kOutputHeight = 1200;
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    ASSERT_NO_FATAL_FAILURE(StartSway(kOutputWidth, kOutputHeight));
+    ASSERT_NO_FATAL_FAILURE(StartPart(sway_, kOutputWidth, kOutputHeight));
     // A skip is no fatal failure: it ends the test here.
     if (IsSkipped())
         return;
-    const RunOptions run = sway_->ProgramRun();
-    ASSERT_FALSE(run.program.empty()) << "cannot copy the program where sway's user reaches it";
-    ASSERT_NO_FATAL_FAILURE(Start(run));
+    ASSERT_NO_FATAL_FAILURE(Start(sway_->ClientRun()));
 
     std::string node;
-    const Waited mapped = WaitUntil(
+    ASSERT_TRUE(WaitWhileRunning(
         [&] {
             node = sway_->ProgramsNode();
-            return !node.empty() || !program_->Running();
+            return !node.empty();
         },
-        kWindowDeadline, "the program's window in sway's tree");
-    ASSERT_FALSE(node.empty()) << mapped << "; " << Printed();
+        kWindowDeadline, "the program's window in sway's tree"));
     ASSERT_NE(node.find("\"type\": \"floating_con\""), std::string::npos)
         << "sway did not float the window:\n"
         << node;
 
     int x = -1;
     int y = -1;
-    ASSERT_TRUE(WaitForPictureOnSway(&x, &y))
+    ASSERT_TRUE(WaitForPictureOn(*sway_, sway_->ScreenName(), kPictureDeadline, &x, &y))
         << "sway never showed the finished picture, pixel for pixel; " << Printed()
         << "the window in sway's tree:\n"
         << sway_->ProgramsNode();
@@ -388,61 +357,46 @@ TEST_F(SwayTiling, FloatsTheWindowAtItsOwnSize)
     EXPECT_EQ(program_->Errors(), "") << "on standard error";
 }
 
-// The display server a run loses.
-enum class Server { Xvfb, Weston, Sway };
-
 struct LostCase : NamedCase {
-    // Both read through GetParam(), which cppcheck does not follow.
+    // All read through GetParam(), which cppcheck does not follow.
+    // The Wayland desktop lost (weston's, sway's kind); null: the X server.
     // cppcheck-suppress unusedStructMember
-    Server server;
+    const WaylandDesktopKind *wayland;
     // After the refinement; otherwise in the middle of it.
     // cppcheck-suppress unusedStructMember
     bool waiting;
 };
 
-class WindowSystemLost : public ProgramInSession, public ::testing::WithParamInterface<LostCase>
+class WindowSystemLost : public ProgramInXServer, public ::testing::WithParamInterface<LostCase>
 {
 protected:
     WindowSystemLost()
     {
-        if (GetParam().server == Server::Weston)
-            Needs({Weston::kProgram});
-        if (GetParam().server == Server::Sway)
-            Needs({Sway::kProgram, Sway::kSwaymsg, Sway::kGrim, Sway::kSetpriv});
+        if (GetParam().wayland != nullptr)
+            Needs(GetParam().wayland->programs);
     }
 
-    // The server, and the program on it as it chooses; skips where sway
-    // cannot run (the caller then returns).
+    // The server, and the program on it as it chooses; skips where the
+    // Wayland desktop cannot run (the caller then returns).
     void StartOnTheServer()
     {
         ASSERT_NO_FATAL_FAILURE(StartServer());
-        switch (GetParam().server) {
-        case Server::Xvfb:
+        const WaylandDesktopKind *kind = GetParam().wayland;
+        if (kind == nullptr) {
             ASSERT_NO_FATAL_FAILURE(StartAndFindWindow(ErrorsApart()));
-            break;
-        case Server::Weston:
-            ASSERT_NO_FATAL_FAILURE(StartWeston(false));
-            ASSERT_NO_FATAL_FAILURE(Start(weston_->ProgramRun()));
-            break;
-        case Server::Sway: {
-            ASSERT_NO_FATAL_FAILURE(StartSway());
-            if (IsSkipped())
-                return;
-            const RunOptions run = sway_->ProgramRun();
-            ASSERT_FALSE(run.program.empty())
-                << "cannot copy the program where sway's user reaches it";
-            ASSERT_NO_FATAL_FAILURE(Start(run));
-            break;
+            return;
         }
-        }
+        ASSERT_NO_FATAL_FAILURE(AddPart(wayland_, kind->start(server_->Display())));
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(Start(wayland_->ClientRun()));
     }
 
     // The refinement under way, or over and the program waiting.
     void ReachTheMoment()
     {
         const bool waiting = GetParam().waiting;
-        switch (GetParam().server) {
-        case Server::Xvfb:
+        if (wayland_ == nullptr) {
             if (waiting) {
                 ASSERT_TRUE(WaitUntilWaiting()) << "the program never got to wait";
             } else {
@@ -450,57 +404,47 @@ protected:
                 ASSERT_NO_FATAL_FAILURE(WaitUntilRefining(kSettled, passes));
             }
             return;
-        case Server::Weston:
-            ASSERT_TRUE(WaitForPictureOnScreen(kPictureDeadline))
-                << "weston never showed the finished picture, pixel for pixel; " << Printed();
-            break;
-        case Server::Sway:
-            if (waiting) {
-                ASSERT_TRUE(WaitForPictureOnSway())
-                    << "sway never showed the finished picture, pixel for pixel; " << Printed();
-            } else {
-                ASSERT_NO_FATAL_FAILURE(WaitUntilRefiningOnSway());
-                return;
-            }
-            break;
         }
+        if (!waiting) {
+            ASSERT_NO_FATAL_FAILURE(WaitUntilRefiningOnTheScreen());
+            return;
+        }
+        ASSERT_TRUE(WaitForPictureOn(*wayland_, wayland_->ScreenName(), kPictureDeadline))
+            << "never showed the finished picture, pixel for pixel";
         std::this_thread::sleep_for(kTurnsToTheWait * kTurn);
         ASSERT_TRUE(program_->Running()) << "the program ended by itself; " << Printed();
     }
 
-    // sway's output is the window, covered by it: its screen is a frame.
-    void WaitUntilRefiningOnSway()
+    // The desktop's screen is the window, covered by it (sway's output of
+    // the window's size): its screen is a frame.
+    void WaitUntilRefiningOnTheScreen()
     {
         int passes = -1;
         Capture shown;
-        WaitUntil(
+        WaitWhileRunning(
             [&] {
-                passes = sway_->GrabScreen(shown) ? PassesShown(shown) : -1;
-                return passes >= kSettled || !program_->Running();
+                passes = wayland_->GrabScreen(shown) ? PassesShown(shown) : -1;
+                return passes >= kSettled;
             },
-            kPictureDeadline, "the refinement at pass 16 on sway's screen", kNoPause);
-        ASSERT_GE(passes, kSettled)
-            << "the refinement never got to pass " << kSettled
-            << " on sway's screen; the last showed " << passes << "; " << Printed();
+            kPictureDeadline, "the refinement at pass 16 on " + wayland_->ScreenName(), kNoPause);
+        ASSERT_GE(passes, kSettled) << "the refinement never got to pass " << kSettled << " on "
+                                    << wayland_->ScreenName() << "; the last showed " << passes;
         ASSERT_LT(passes, kPassCount) << "the refinement was over before the test could act";
     }
 
     void KillTheServer()
     {
-        switch (GetParam().server) {
-        case Server::Xvfb:
-            // The test's own connection first: Xlib would end the test with it.
-            x_.reset();
-            server_->Kill();
-            break;
-        case Server::Weston:
-            weston_->Kill();
-            break;
-        case Server::Sway:
-            sway_->Kill();
-            break;
+        if (wayland_ != nullptr) {
+            wayland_->Kill();
+            return;
         }
+        // The test's own connection first: Xlib would end the test with it.
+        x_.reset();
+        server_->Kill();
     }
+
+    // The fixture's (AddPart), where the case has one.
+    WaylandDesktop *wayland_ = nullptr;
 };
 
 TEST_P(WindowSystemLost, EndsTheRunAsAFailure)
@@ -515,7 +459,7 @@ TEST_P(WindowSystemLost, EndsTheRunAsAFailure)
 
     const std::string output = program_->Output();
     const std::string errors = program_->Errors();
-    if (GetParam().server == Server::Xvfb) {
+    if (wayland_ == nullptr) {
         // Xlib's own words, which end the program: its fatal IO error, or,
         // where the error was a broken pipe, the connection broken; nothing
         // of the program's.
@@ -538,11 +482,11 @@ TEST_P(WindowSystemLost, EndsTheRunAsAFailure)
 // libdecor framing the window; sway, whose frames are its own, is lost at
 // both moments.
 INSTANTIATE_TEST_SUITE_P(Session, WindowSystemLost,
-                         ::testing::Values(LostCase{"XServerRefining", Server::Xvfb, false},
-                                           LostCase{"XServerWaiting", Server::Xvfb, true},
-                                           LostCase{"WestonWaiting", Server::Weston, true},
-                                           LostCase{"SwayRefining", Server::Sway, false},
-                                           LostCase{"SwayWaiting", Server::Sway, true}),
+                         ::testing::Values(LostCase{"XServerRefining", nullptr, false},
+                                           LostCase{"XServerWaiting", nullptr, true},
+                                           LostCase{"WestonWaiting", &Weston::kKind, true},
+                                           LostCase{"SwayRefining", &Sway::kKind, false},
+                                           LostCase{"SwayWaiting", &Sway::kKind, true}),
                          CaseName());
 
 }  // namespace

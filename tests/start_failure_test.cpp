@@ -7,9 +7,10 @@
 // its offscreen driver, which shows nothing, and the program would wait
 // without end for a close that cannot come; named, that driver still runs
 // (no_display_test.cpp).
-#include "support/program_without_display.h"
+#include "support/program_run.h"
 
 #include "support/case_name.h"
+#include "support/no_display.h"
 #include "support/xvfb_server.h"
 
 #include <sys/stat.h>
@@ -70,7 +71,7 @@ enum class XDisplay { AsTheCaseSays, NobodyServes, Refusing };
 constexpr const char *kNoDisplay = "Error in CSDL::Init : No display could be opened";
 
 struct FailureCase : NamedCase {
-    // The case's variables, after the fixture's (program_without_display.h).
+    // The case's variables, after the session's (no_display.h).
     std::vector<EnvironmentChange> environment;
     // What the line starts with; SDL's reason follows.
     const char *prefix;
@@ -92,7 +93,7 @@ constexpr const char *kTriedWithWayland =
 constexpr const char *kTriedWithoutWayland =
     "Error in CSDL::Init : No display could be opened (tried SDL's video drivers x11,KMSDRM)\n";
 
-class FailingStart : public ProgramWithoutDisplay, public ::testing::WithParamInterface<FailureCase>
+class FailingStart : public ProgramRun, public ::testing::WithParamInterface<FailureCase>
 {
 protected:
     FailingStart()
@@ -101,11 +102,12 @@ protected:
             Needs({XvfbServer::kProgram});
     }
 
-    // The case's display, then the program's run, its standard error
-    // (libwayland's and Xlib's complaints) apart.
+    // The case's session and display, then the program's run, its
+    // standard error (libwayland's and Xlib's complaints) apart.
     void StartInTheCase()
     {
         const FailureCase &failure = GetParam();
+        ASSERT_NO_FATAL_FAILURE(StartPart(nowhere_));
         RunOptions run = ErrorsApart();
         run.environment = failure.environment;
         if (failure.display == XDisplay::NobodyServes)
@@ -116,7 +118,7 @@ protected:
         }
         if (failure.wrongCookie)
             run.environment.push_back({"XAUTHORITY", wrongCookies_.Path()});
-        ASSERT_NO_FATAL_FAILURE(Start(run));
+        ASSERT_NO_FATAL_FAILURE(Start(nowhere_->ClientRun(run)));
     }
 
 private:
@@ -126,14 +128,14 @@ private:
         // Sixteen bytes each, as MIT-MAGIC-COOKIE-1 has them.
         WriteXAuthority(serverCookies_.Path(), "corvellasyne-srv");
         WriteXAuthority(wrongCookies_.Path(), "corvellasyne-not");
-        server_ = StartPart<XvfbServer>(std::vector<std::string>{"-auth", serverCookies_.Path()});
-        ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
+        StartPart(server_, std::vector<std::string>{"-auth", serverCookies_.Path()});
     }
 
     const TemporaryPath serverCookies_{"server-xauthority"};
     const TemporaryPath wrongCookies_{"wrong-xauthority"};
-    // The fixture's (StartPart), where the case has one.
-    const XvfbServer *server_ = nullptr;
+    // The fixture's (StartPart); the server where the case has one.
+    NoDisplay *nowhere_ = nullptr;
+    XvfbServer *server_ = nullptr;
 };
 
 TEST_P(FailingStart, PrintsOneErrorLineAndExitsWithOne)
@@ -173,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                     XDisplay::AsTheCaseSays,
                     false,
                     "Error in CSDL::Init : x11 not available\n"},
-        // Logged in over ssh without X forwarding; the fixture's runtime
+        // Logged in over ssh without X forwarding; the session's runtime
         // folder, which holds no Wayland socket, is looked in all the same.
         FailureCase{"NeitherXNorWayland",
                     {},

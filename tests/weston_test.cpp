@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program in weston: as a Wayland client of its own, and as an X client of XWayland.
-// program_in_weston.h brings GoogleTest in before Xlib, whose macros would break it.
-#include "support/program_in_weston.h"
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
 #include "support/weston.h"
@@ -25,12 +25,13 @@ enum class WestonClient { Wayland, XWayland };
 constexpr int kCloseButtonLeftOfRight = 14;
 constexpr int kCloseButtonAboveTop = 12;
 
-// The program in weston, and the close button of its window, which the
-// test clicks through the X server's pointer as weston sees it.
-class WestonCloseButton : public ProgramInWeston
+// The program in weston, whose screen is a window of the test's Xvfb, and
+// the close button of its window, which the test clicks through the X
+// server's pointer as weston sees it.
+class WestonCloseButton : public ProgramInXServer
 {
 protected:
-    WestonCloseButton() { Needs({kXdotool}); }
+    WestonCloseButton() { Needs({Weston::kProgram, kXdotool}); }
 
     // weston (with its XWayland for an X client), then the program in it.
     //
@@ -42,21 +43,15 @@ protected:
     void StartInWeston(WestonClient client)
     {
         const bool wayland = client == WestonClient::Wayland;
-        ASSERT_NO_FATAL_FAILURE(StartWeston(!wayland));
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        ASSERT_NO_FATAL_FAILURE(StartPart(weston_, server_->Display(), !wayland));
         // weston draws its pointer onto its screen: out of the way, on its panel.
         ASSERT_TRUE(MoveWestonPointer(Weston::kWidth / 2, 1));
 
         RunOptions run;
-        if (wayland) {
-            run = weston_->ProgramRun();
-            run.environment.push_back({"SDL_VIDEODRIVER", "wayland"});
-        } else {
-            // SDL's own choice of driver, with only weston's X display in reach.
-            run.environment = {{"DISPLAY", weston_->XwaylandDisplay()},
-                               {"WAYLAND_DISPLAY", "", true},
-                               {"SDL_VIDEODRIVER", "", true}};
-        }
-        ASSERT_NO_FATAL_FAILURE(Start(run));
+        run.environment.push_back({"SDL_VIDEODRIVER", "wayland"});
+        ASSERT_NO_FATAL_FAILURE(
+            Start(wayland ? weston_->ClientRun(run) : weston_->XwaylandClientRun()));
     }
 
     // Until weston's screen shows the finished picture pixel for pixel; the
@@ -89,6 +84,8 @@ private:
         return RunToEnd("xdotool", arguments, {{"DISPLAY", server_->Display()}}) == 0;
     }
 
+    // The fixture's (StartPart).
+    Weston *weston_ = nullptr;
     // The top-left corner of the picture on weston's screen.
     int pictureX_ = 0;
     int pictureY_ = 0;

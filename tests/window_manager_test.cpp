@@ -2,12 +2,12 @@
 // The window manager decides: the program under real window managers that
 // start after it, stall, keep its window on another workspace or minimised
 // by the user's rule, or size it themselves.
-// program_under_window_manager.h brings GoogleTest in before Xlib, whose macros would break it.
-#include "support/program_under_window_manager.h"
+// program_in_x_server.h brings GoogleTest in before Xlib, whose macros would break it.
+#include "support/program_in_x_server.h"
 
 #include "support/case_name.h"
 #include "support/temporary_path.h"
-#include "support/wait_until.h"
+#include "support/window_manager.h"
 
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -42,11 +42,10 @@ std::string CaseNameOf(const LateStart &start)
            std::to_string(start.afterMs) + "ms";
 }
 
-class LateWindowManager : public ProgramUnderWindowManager,
-                          public ::testing::WithParamInterface<LateStart>
+class LateWindowManager : public ProgramInXServer, public ::testing::WithParamInterface<LateStart>
 {
 protected:
-    LateWindowManager() : ProgramUnderWindowManager({GetParam().manager}) {}
+    LateWindowManager() { NeedsWindowManager(GetParam().manager); }
 };
 
 TEST_P(LateWindowManager, ShowsTheWindowFramedAndExactAndCloses)
@@ -56,7 +55,7 @@ TEST_P(LateWindowManager, ShowsTheWindowFramedAndExactAndCloses)
     for (int run = 0; run < start.runs; ++run) {
         const std::string what = "run " + std::to_string(run + 1) + ":";
         StopProgramAndDesktop();
-        ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
+        ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(ErrorsApart())));
         std::this_thread::sleep_for(milliseconds(start.afterMs));
         ASSERT_NO_FATAL_FAILURE(StartWindowManager(start.manager));
         ASSERT_NO_FATAL_FAILURE(ExpectFramedPictureAndCleanClose(what));
@@ -131,11 +130,10 @@ std::string CaseNameOf(const HidingRule &rule)
     return WindowManager::NameOf(rule.manager);
 }
 
-class HiddenByRule : public ProgramUnderWindowManager,
-                     public ::testing::WithParamInterface<HidingRule>
+class HiddenByRule : public ProgramInXServer, public ::testing::WithParamInterface<HidingRule>
 {
 protected:
-    HiddenByRule() : ProgramUnderWindowManager({GetParam().manager}) {}
+    HiddenByRule() { NeedsWindowManager(GetParam().manager); }
 
     // The window manager with its rule, and the program under it, counting
     // its presents; its window once the window manager has taken it.
@@ -143,7 +141,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartServer());
         ASSERT_NO_FATAL_FAILURE(StartWindowManager(GetParam().manager, GetParam().rule));
-        ASSERT_NO_FATAL_FAILURE(Start(presents_.Counting(ErrorsApart())));
+        ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(presents_.Counting(ErrorsApart()))));
         ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
     }
 
@@ -154,19 +152,19 @@ protected:
     {
         const auto from = Clock::now();
         std::string shown;
-        const Waited watched = WaitUntil(
+        const bool watched = WaitWhileRunning(
             [&] {
                 shown = hidden();
-                return !program_->Running() || !shown.empty() ||
+                return !shown.empty() ||
                        (Clock::now() - from >= least && presents_.Read() >= kPassCount);
             },
             kPictureDeadline, "every pass with the window kept hidden");
-        ASSERT_TRUE(program_->Running()) << "while the rule kept its window hidden, " << State();
+        ASSERT_TRUE(program_->Running()) << "while the rule kept its window hidden";
         ASSERT_EQ(shown, "")
             << "after " << std::chrono::duration_cast<milliseconds>(Clock::now() - from).count()
             << " ms";
-        EXPECT_GE(presents_.Read(), kPassCount)
-            << "the passes stopped while the window was not shown: " << watched;
+        EXPECT_TRUE(watched) << "the passes stopped while the window was not shown";
+        EXPECT_GE(presents_.Read(), kPassCount);
     }
 
     PresentCount presents_;
@@ -182,10 +180,10 @@ TEST_P(WorkspaceRule, PassesGoOnUnshownAndTheWorkspaceShowsThePicture)
     // Well past 20 s, a wait after which a program might give up.
     constexpr std::chrono::seconds kUnshown(25);
     ASSERT_NO_FATAL_FAILURE(StartHidden());
-    const Waited placed = WaitUntil([&] { return x_->Cardinal(window_, "_NET_WM_DESKTOP") == 1; },
-                                    kWindowDeadline, "the window on the second workspace");
-    EXPECT_TRUE(placed) << "the window manager did not put the window on the second workspace: "
-                        << placed;
+    EXPECT_TRUE(WaitWhileRunning([&] { return x_->Cardinal(window_, "_NET_WM_DESKTOP") == 1; },
+                                 kWindowDeadline,
+                                 "the window manager to put the window on the second "
+                                 "workspace"));
     ASSERT_NO_FATAL_FAILURE(ExpectPassesWhileHidden(kUnshown, [&] {
         return std::string(x_->Viewable(window_) ? "the window was shown on this workspace" : "");
     }));
@@ -208,10 +206,9 @@ TEST_P(MinimiseRule, StaysMinimisedUntilRestoredThenShowsThePicture)
 {
     constexpr std::chrono::seconds kStaysMinimised(5);
     ASSERT_NO_FATAL_FAILURE(StartHidden());
-    const Waited iconic = WaitUntil([&] { return x_->WindowManagerState(window_) == IconicState; },
-                                    kWindowDeadline, "the window minimised");
-    ASSERT_TRUE(iconic) << "the window manager did not minimise the window (" << iconic
-                        << "); WM_STATE is " << x_->WindowManagerState(window_);
+    ASSERT_TRUE(WaitWhileRunning([&] { return x_->WindowManagerState(window_) == IconicState; },
+                                 kWindowDeadline, "the window manager to minimise the window"))
+        << "WM_STATE is " << x_->WindowManagerState(window_);
     ASSERT_NO_FATAL_FAILURE(ExpectPassesWhileHidden(kStaysMinimised, [&] {
         if (x_->WindowManagerState(window_) != IconicState)
             return std::string("the window was taken out of its minimised state");
@@ -231,10 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A window manager that stalls (stopped, as a debugger or an overloaded
 // machine stops it) from just after the program's start, for 25 s: slow
 // is not failed, and once it goes on, the window appears.
-class StalledWindowManager : public ProgramUnderWindowManager
+class StalledWindowManager : public ProgramInXServer
 {
 protected:
-    StalledWindowManager() : ProgramUnderWindowManager({WindowManagerKind::Openbox}) {}
+    StalledWindowManager() { NeedsWindowManager(WindowManagerKind::Openbox); }
 };
 
 TEST_F(StalledWindowManager, TheWindowAppearsOnceItGoesOn)
@@ -243,14 +240,13 @@ TEST_F(StalledWindowManager, TheWindowAppearsOnceItGoesOn)
     constexpr std::chrono::seconds kStall(25);
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Openbox));
-    ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
+    ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(ErrorsApart())));
     std::this_thread::sleep_for(kStallFrom);
     ASSERT_EQ(kill(windowManager_->Pid(), SIGSTOP), 0);
     // Until the program ends, which it must not, or kStall has passed.
-    WaitUntil([&] { return !program_->Running(); }, kStall, "the end of the program");
-    const bool running = program_->Running();
+    const bool running = !program_->WaitForExit(kStall);
     ASSERT_EQ(kill(windowManager_->Pid(), SIGCONT), 0);
-    ASSERT_TRUE(running) << "while the window manager was stopped, " << State();
+    ASSERT_TRUE(running) << "while the window manager was stopped, " << Printed();
     EXPECT_EQ(program_->Output(), "");
 
     ExpectFramedPictureAndCleanClose("once the window manager went on:");
@@ -258,10 +254,10 @@ TEST_F(StalledWindowManager, TheWindowAppearsOnceItGoesOn)
 
 // matchbox makes every window fill the screen below its title bar: the
 // picture is stretched over the whole window, not left in a corner.
-class SizedByTheWindowManager : public ProgramUnderWindowManager
+class SizedByTheWindowManager : public ProgramInXServer
 {
 protected:
-    SizedByTheWindowManager() : ProgramUnderWindowManager({WindowManagerKind::Matchbox}) {}
+    SizedByTheWindowManager() { NeedsWindowManager(WindowManagerKind::Matchbox); }
 };
 
 // Where the frame differs from the finished picture stretched over it,
@@ -295,26 +291,26 @@ TEST_F(SizedByTheWindowManager, ThePictureFillsTheWindow)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartWindowManager(WindowManagerKind::Matchbox));
-    ASSERT_NO_FATAL_FAILURE(Start(ErrorsApart()));
+    ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(ErrorsApart())));
     ASSERT_NO_FATAL_FAILURE(WaitForManagedWindow());
-    const Waited viewable = WaitUntil([&] { return x_->Viewable(window_) || !program_->Running(); },
-                                      kWindowDeadline, "the window shown");
-    ASSERT_TRUE(viewable) << "the window was never shown (" << viewable << "); " << State();
+    ASSERT_TRUE(WaitWhileRunning([&] { return x_->Viewable(window_); }, kWindowDeadline,
+                                 "the window shown"))
+        << "the window was never shown";
 
     Capture last;
     std::string difference = "no frame of a window matchbox had sized";
-    WaitUntil(
+    WaitWhileRunning(
         [&] {
             // Sized by matchbox, and as large as the picture at least.
             if (x_->Grab(window_, last) && last.width >= kWindowWidth &&
                 last.height >= kWindowHeight &&
                 (last.width != kWindowWidth || last.height != kWindowHeight))
                 difference = StretchedPictureDifference(last);
-            return difference.empty() || !program_->Running();
+            return difference.empty();
         },
         kPictureDeadline, "the stretched picture", kPacedLook);
     RecordProperty("window_size", std::to_string(last.width) + "x" + std::to_string(last.height));
-    ASSERT_EQ(difference, "") << "the finished picture never filled the window; " << State();
+    ASSERT_EQ(difference, "") << "the finished picture never filled the window";
 
     x_->SendDeleteWindow(window_);
     ExpectCleanExit("after the close request:");

@@ -14,7 +14,10 @@ DesktopProcess::~DesktopProcess() = default;
 
 std::string DesktopProcess::WhyNotReady() const
 {
-    return ready_ ? std::string() : name_ + " did not start:\n" + Output();
+    if (ready_)
+        return "";
+    return name_ + " did not start" + (whyNotReady_.empty() ? "" : " (" + whyNotReady_ + ")") +
+           ":\n" + Output();
 }
 
 std::string DesktopProcess::Output() const

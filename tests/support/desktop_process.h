@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What every desktop of the tests' own is besides its job (window_manager.h,
-// compositor.h, weston.h, sway.h): a process the test starts, with a folder
+// picom.h, weston.h, sway.h): a process the test starts, with a folder
 // of its own if it needs one; whether it got ready; and all it printed, for
 // the failure message when it did not.
 #ifndef CORVELLASYNE_TESTS_DESKTOP_PROCESS_H
@@ -29,6 +29,8 @@ public:
     const std::string &CannotRun() const { return cannotRun_; }
     // True once it does its job, as each desktop's constructor awaits it.
     bool Ready() const { return ready_; }
+    // Its name, as a failure message gives it: "weston".
+    const std::string &Name() const { return name_; }
     // For a failure message: "weston did not start:" and all it printed;
     // empty once it is ready.
     std::string WhyNotReady() const;
@@ -55,8 +57,13 @@ protected:
     // Waits until `ready()` holds, the process has ended or the server's
     // deadline has passed; whether it held. `what` names what it awaits.
     template <typename Condition> bool HoldsWhileRunning(Condition ready, const std::string &what);
-    // What the constructor found, once it has awaited all its desktop needs.
-    void SetReady(bool ready) { ready_ = ready; }
+    // What the constructor found, once it has awaited all its desktop
+    // needs; `why`, if it is not ready for a reason of the test's own.
+    void SetReady(bool ready, const std::string &why = "")
+    {
+        ready_ = ready;
+        whyNotReady_ = why;
+    }
 
 private:
     std::string name_;
@@ -64,6 +71,7 @@ private:
     std::optional<TemporaryPath> folder_;
     std::unique_ptr<ChildProcess> process_;
     std::string cannotRun_;
+    std::string whyNotReady_;
     bool ready_ = false;
 };
 
@@ -72,14 +80,8 @@ bool DesktopProcess::HoldsWhileRunning(Condition ready, const std::string &what)
 {
     if (process_ == nullptr)
         return false;
-    bool held = false;
-    WaitUntil(
-        [&] {
-            held = ready();
-            return held || !process_->Running();
-        },
-        kServerDeadline, what);
-    return held;
+    return static_cast<bool>(WaitWhile(
+        name_, [this] { return process_->Running(); }, ready, kServerDeadline, what));
 }
 
 #endif

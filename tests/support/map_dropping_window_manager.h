@@ -20,8 +20,9 @@ public:
     MapDroppingWindowManager(const MapDroppingWindowManager &) = delete;
     MapDroppingWindowManager &operator=(const MapDroppingWindowManager &) = delete;
 
-    // True once it has the screen's map requests.
+    // True once it has the screen's map requests; why not, for a failure message.
     bool Ready() const { return ready_; }
+    static std::string WhyNotReady() { return "the window manager could not take the screen"; }
     // How many map requests it was sent so far.
     int MapRequests() const { return requests_; }
 

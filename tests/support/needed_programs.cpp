@@ -18,3 +18,8 @@ void NeededPrograms::Needs(std::initializer_list<PackagedProgram> programs)
     for (const PackagedProgram &program : programs)
         needed_.push_back(program);
 }
+
+void NeededPrograms::Needs(const std::vector<PackagedProgram> &programs)
+{
+    needed_.insert(needed_.end(), programs.begin(), programs.end());
+}

@@ -26,6 +26,7 @@ protected:
     void SetUp() override;
     // The programs the fixture's tests start; its constructor names them.
     void Needs(std::initializer_list<PackagedProgram> programs);
+    void Needs(const std::vector<PackagedProgram> &programs);
 
 private:
     std::vector<PackagedProgram> needed_;

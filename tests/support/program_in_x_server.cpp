@@ -4,8 +4,10 @@
 #include "support/colour.h"
 #include "support/known_pixels.h"
 #include "support/picture_on_screen.h"
+#include "support/x_tools.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 ProgramInXServer::ProgramInXServer()
@@ -25,31 +27,80 @@ void ProgramInXServer::TearDown()
 void ProgramInXServer::StartServer(const std::vector<std::string> &serverArguments)
 {
     server_ = std::make_unique<XvfbServer>(serverArguments);
-    ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
+    ASSERT_NO_FATAL_FAILURE(ExpectStarted(*server_));
     x_ = std::make_unique<XConnection>(server_->Display());
     ASSERT_TRUE(x_->Connected()) << "cannot reach Xvfb at " << server_->Display();
 }
 
-void ProgramInXServer::Start(const RunOptions &run)
+void ProgramInXServer::StartAndFindWindow(const RunOptions &run)
 {
     if (server_ == nullptr) {
         ASSERT_NO_FATAL_FAILURE(StartServer());
     }
-    window_ = None;
-    ProgramRun::Start(server_->Display(), run);
-}
-
-void ProgramInXServer::StartAndFindWindow(const RunOptions &run)
-{
-    ASSERT_NO_FATAL_FAILURE(Start(run));
-    ASSERT_TRUE(WaitForWindow()) << "no 640 x 480 window titled Corvellasyne; " << Printed();
+    ASSERT_NO_FATAL_FAILURE(Start(server_->ClientRun(run)));
+    ASSERT_TRUE(WaitForWindow()) << "no 640 x 480 window titled Corvellasyne";
 }
 
 bool ProgramInXServer::WaitForWindow(std::chrono::milliseconds deadline)
 {
-    // Not waited for once the program has ended.
-    window_ = x_->WaitForProgramWindow(deadline, [this] { return program_->Running(); });
-    return window_ != None;
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kSettle = std::chrono::milliseconds(100);
+    Window found = None;
+    Clock::time_point since;
+    const bool settled = WaitWhileRunning(
+        [&] {
+            const Window now = x_->FindProgramWindow();
+            if (now != found) {
+                found = now;
+                since = Clock::now();
+            }
+            return found != None && Clock::now() - since >= kSettle;
+        },
+        deadline, "the program's window");
+    window_ = settled ? found : None;
+    return settled;
+}
+
+void ProgramInXServer::NeedsWindowManager(WindowManagerKind manager)
+{
+    Needs({WindowManager::ProgramOf(manager), kWmctrl});
+}
+
+void ProgramInXServer::StartWindowManager(WindowManagerKind manager, WindowRule rule)
+{
+    // SDL names the window's WM_CLASS after the program's file.
+    const RuledWindow ruled{kWindowTitle,
+                            std::filesystem::path(ProgramUnderTest()).filename().string()};
+    StartPart(windowManager_, server_->Display(), manager, rule, ruled);
+}
+
+void ProgramInXServer::StartAndFindFramedWindow(const RunOptions &run)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAndFindWindow(run));
+    ASSERT_TRUE(x_->InFrame(window_))
+        << windowManager_->Name() << " left the window without a frame; " << Printed();
+}
+
+void ProgramInXServer::WaitForManagedWindow()
+{
+    ASSERT_TRUE(WaitWhileRunning(
+        [&] {
+            window_ = x_->FindManagedWindow(kWindowTitle);
+            return window_ != None;
+        },
+        kWindowDeadline, "the window manager to take the window"));
+}
+
+void ProgramInXServer::ExpectFramedPictureAndCleanClose(const std::string &what)
+{
+    ASSERT_TRUE(WaitForWindow()) << what << " the window was never shown";
+    EXPECT_TRUE(WaitWhileRunning([&] { return x_->InFrame(window_); }, kWindowDeadline,
+                                 "the window manager to frame the window"))
+        << what;
+    ASSERT_NO_FATAL_FAILURE(ExpectFinishedPicture()) << what;
+    ASSERT_TRUE(RunTool("wmctrl", {"-c", kWindowTitle})) << what;
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanExit(what + " after the close request:"));
+    EXPECT_EQ(program_->Errors(), "") << what << " on standard error";
 }
 
 int ProgramInXServer::WaitForPasses(int least, const FrameSeen &seen)
@@ -99,10 +150,15 @@ bool ProgramInXServer::WaitForEverySubGrid(std::chrono::seconds deadline)
 int ProgramInXServer::MostPassesUntilTheEnd(int passes, std::chrono::seconds deadline)
 {
     Capture frame;
-    WaitForFrame(deadline, kNoPause, frame, [&](const Capture &shown) {
-        passes = std::max(passes, PassesShown(shown));
-        return false;
-    });
+    WaitUntil(
+        [&] {
+            if (!program_->Running())
+                return true;
+            if (NextFrame(*x_, window_, frame))
+                passes = std::max(passes, PassesShown(frame));
+            return false;
+        },
+        deadline, "the end of the program", kNoPause);
     return passes;
 }
 
@@ -115,8 +171,7 @@ bool ProgramInXServer::WaitForPictureRestored(Capture &last)
 bool ProgramInXServer::WaitForPictureOnScreen(std::chrono::seconds deadline, int *x, int *y,
                                               int scale)
 {
-    return WaitForPictureOn([this](Capture &shown) { return x_->GrabScreen(shown); }, "the screen",
-                            deadline, x, y, scale);
+    return WaitForPictureOn(*x_, "the screen", deadline, x, y, scale);
 }
 
 bool ProgramInXServer::RunTool(const std::string &tool, const std::vector<std::string> &arguments)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program run in an X server of the test's own (program_run.h), and
-// what a test needs to watch it there: its window, its frames, its end.
+// what a test needs to watch it there: its window, its frames, its end,
+// and the window manager it may run under.
 //
 // A window test starts the program with one call and checks its end with
 // one more; what lies between looks at the window or acts on it:
@@ -15,12 +16,11 @@
 //       ExpectCleanExit("after the close request:");
 //   }
 //
-// Start(run) starts the program in the server and returns at once, for a
-// run that may end before it has a window, or whose window a window
-// manager keeps hidden; StartAndFindWindow(run) returns once the window is
-// found. A test that puts something between the server and the program (a
-// window manager) calls StartServer() first, then StartOnServer() for each
-// part of that desktop.
+// A test that puts parts between the server and the program (a window
+// manager, picom, weston) calls StartServer() first, then StartPart() for
+// each with the server's display, then the program: StartAndFindWindow(run),
+// or Start(server_->ClientRun(run)) for a run that may end before it has a
+// window, or whose window a window manager keeps hidden.
 #ifndef CORVELLASYNE_TESTS_PROGRAM_IN_X_SERVER_H
 #define CORVELLASYNE_TESTS_PROGRAM_IN_X_SERVER_H
 
@@ -35,6 +35,7 @@
 #include "support/program_under_test.h"
 #include "support/program_window.h"
 #include "support/watch.h"
+#include "support/window_manager.h"
 #include "support/x_connection.h"
 #include "support/xvfb_server.h"
 
@@ -42,8 +43,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 class ProgramInXServer : public ProgramRun
@@ -56,24 +55,33 @@ protected:
     // Ends the program and its desktop, then the test's connection and the server.
     void TearDown() override;
 
-    // Starts the program (after the server, if StartServer has not) and
-    // returns at once. A run before it must be over.
-    void Start(const RunOptions &run = RunOptions());
-    // The same, then finds its window and keeps it in window_.
-    void StartAndFindWindow(const RunOptions &run = RunOptions());
-    // Xvfb and the test's connection to it, alone; `serverArguments` go to Xvfb.
+    // Xvfb and the test's connection to it; `serverArguments` go to Xvfb.
     void StartServer(const std::vector<std::string> &serverArguments = {});
-    // Starts a part of the desktop on the server (a window manager, a
-    // compositor, weston, sway) or another client of the test's own there,
-    // as StartPart does: a `Part` made with the server's display and
-    // `arguments`, or with `arguments` alone where it needs no X server (sway).
-    template <typename Part, typename... Arguments> Part *StartOnServer(Arguments &&...arguments);
-    // Waits until the program's window is shown, and keeps it in window_;
-    // false at once if the program has ended.
+    // Starts the program in the server (after the server, if StartServer
+    // has not), finds its window and keeps it in window_.
+    void StartAndFindWindow(const RunOptions &run = RunOptions());
+    // Until the program's window is shown and has stayed the same window for
+    // a moment (a renderer may replace the first window it was given), in
+    // window_; false, failed, if the program ended first.
     bool WaitForWindow(std::chrono::milliseconds deadline = kWindowDeadline);
 
-    // Captures, `pause` apart, until `accept(frame)` holds, the deadline
-    // passes or the program ends (WatchWindow); `frame` keeps the last one.
+    // For a fixture's constructor: what a test under `manager` needs
+    // installed, the window manager and wmctrl, which closes the window.
+    void NeedsWindowManager(WindowManagerKind manager);
+    // Starts `manager` on the server, with the user's rule for the
+    // program's window if asked, in windowManager_; it is ready.
+    void StartWindowManager(WindowManagerKind manager, WindowRule rule = WindowRule::NoRule);
+    // The program, under the window manager started before it, and its
+    // window, framed.
+    void StartAndFindFramedWindow(const RunOptions &run = RunOptions());
+    // Until the window manager has taken the program's window (WM_STATE), in window_.
+    void WaitForManagedWindow();
+    // The shown window, framed, with the finished picture pixel for pixel;
+    // then the close ends the program with status 0.
+    void ExpectFramedPictureAndCleanClose(const std::string &what);
+
+    // Captures, `pause` apart, until `accept(frame)` holds, while the
+    // program runs (WaitWhileRunning); `frame` keeps the last one.
     template <typename Accept>
     bool WaitForFrame(std::chrono::milliseconds deadline, std::chrono::milliseconds pause,
                       Capture &frame, Accept accept);
@@ -99,10 +107,7 @@ protected:
     // Captures until the window shows the finished picture again after
     // something hid it; `last` keeps the last frame.
     bool WaitForPictureRestored(Capture &last);
-    // Grabs the X server's whole screen until the finished picture stands
-    // on it pixel for pixel, as a compositor or weston composed it; its
-    // top-left corner goes to (x, y) if asked. On a screen of a whole
-    // `scale`, every pixel of the picture is a block of scale x scale.
+    // The finished picture on the X server's whole screen (WaitForPictureOn).
     bool WaitForPictureOnScreen(std::chrono::seconds deadline, int *x = nullptr, int *y = nullptr,
                                 int scale = 1);
 
@@ -122,22 +127,16 @@ protected:
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XConnection> x_;
     Window window_ = None;
+    // StartWindowManager's, the fixture's (StartPart); null before it.
+    WindowManager *windowManager_ = nullptr;
 };
-
-template <typename Part, typename... Arguments>
-Part *ProgramInXServer::StartOnServer(Arguments &&...arguments)
-{
-    if constexpr (std::is_constructible_v<Part, const std::string &, Arguments...>)
-        return StartPart<Part>(server_->Display(), std::forward<Arguments>(arguments)...);
-    else
-        return StartPart<Part>(std::forward<Arguments>(arguments)...);
-}
 
 template <typename Accept>
 bool ProgramInXServer::WaitForFrame(std::chrono::milliseconds deadline,
                                     std::chrono::milliseconds pause, Capture &frame, Accept accept)
 {
-    return WatchWindow(*x_, *program_, window_, deadline, pause, frame, accept);
+    return WaitWhileRunning([&] { return NextFrame(*x_, window_, frame) && accept(frame); },
+                            deadline, "a frame of the program's window", pause);
 }
 
 #endif

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/program_run.h"
 
-#include "support/picture_on_screen.h"
-#include "support/wait_until.h"
+#include <sstream>
 
 void ProgramRun::TearDown()
 {
@@ -12,14 +11,16 @@ void ProgramRun::TearDown()
 void ProgramRun::StopProgramAndDesktop()
 {
     program_.reset();
+    desktops_.clear();
     while (!parts_.empty())
         parts_.pop_back();
 }
 
-void ProgramRun::Start(const std::string &display, const RunOptions &run)
+void ProgramRun::Start(const RunOptions &run)
 {
     program_.reset();
-    program_ = StartProgram(display, run);
+    // Its display, if any, comes in the run, from the part that serves it.
+    program_ = StartProgram("", run);
 }
 
 RunOptions ProgramRun::ErrorsApart()
@@ -27,27 +28,6 @@ RunOptions ProgramRun::ErrorsApart()
     RunOptions run;
     run.streams.errors = ChildErrors::OwnFile;
     return run;
-}
-
-bool ProgramRun::WaitForPictureOn(const std::function<bool(Capture &)> &grab,
-                                  const std::string &screen, std::chrono::seconds deadline, int *x,
-                                  int *y, int scale)
-{
-    Capture shown;
-    int left = 0;
-    int top = 0;
-    bool found = false;
-    WaitUntil(
-        [&] {
-            found = grab(shown) && FindFinishedPicture(shown, left, top, scale);
-            return found || !program_->Running();
-        },
-        deadline, "the finished picture on " + screen, kPacedLook);
-    if (found && x != nullptr)
-        *x = left;
-    if (found && y != nullptr)
-        *y = top;
-    return found;
 }
 
 void ProgramRun::ExpectCleanExit(const std::string &what)
@@ -63,7 +43,20 @@ void ProgramRun::ExpectFailureExit(const std::string &what)
 
 std::string ProgramRun::Printed() const
 {
-    return "standard output:\n" + program_->Output() + "standard error:\n" + program_->Errors();
+    std::ostringstream printed;
+    if (program_ == nullptr)
+        return "the program was never started";
+    if (program_->Running())
+        printed << "the program runs";
+    else
+        printed << "the program has ended with status " << program_->ExitStatus() << ", signal "
+                << program_->TerminatingSignal();
+    printed << "; standard output:\n"
+            << program_->Output() << "standard error:\n"
+            << program_->Errors();
+    for (const DesktopProcess *desktop : desktops_)
+        printed << desktop->Name() << " said:\n" << desktop->Output();
+    return printed.str();
 }
 
 void ProgramRun::ExpectExit(int status, const std::string &what)

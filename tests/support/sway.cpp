@@ -5,7 +5,6 @@
 // From the test executable's program-under-test library: desktop_server,
 // which links none, starts no sway, and so links nothing of this file.
 #include "support/program_under_test.h"
-#include "support/wayland_client_run.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -98,6 +97,12 @@ bool ReadPpm(const std::string &bytes, Capture &picture)
     return true;
 }
 
+// Beside the test's X server, which sway does not use.
+std::unique_ptr<WaylandDesktop> StartSway(const std::string & /*xDisplay*/)
+{
+    return std::make_unique<Sway>();
+}
+
 }  // namespace
 
 std::ostream &operator<<(std::ostream &out, const SwayRect &rect)
@@ -105,8 +110,10 @@ std::ostream &operator<<(std::ostream &out, const SwayRect &rect)
     return out << rect.width << " x " << rect.height << " at (" << rect.x << ", " << rect.y << ")";
 }
 
+const WaylandDesktopKind Sway::kKind = {{kPrograms}, StartSway};
+
 // sway's folder goes after sway, which removes its sockets itself.
-Sway::Sway(int outputWidth, int outputHeight, double scale) : DesktopProcess(kProgram.name, "sway")
+Sway::Sway(int outputWidth, int outputHeight, double scale) : WaylandDesktop(kProgram.name, "sway")
 {
     const std::string &folder = Folder();
     if (folder.empty()) {
@@ -139,7 +146,7 @@ Sway::Sway(int outputWidth, int outputHeight, double scale) : DesktopProcess(kPr
            {"SWAYSOCK", "", true},
            {"I3SOCK", "", true},
            {"XDG_CONFIG_HOME", "", true}});
-    SetReady(HoldsWhileRunning(
+    const bool listening = HoldsWhileRunning(
         [&] {
             socket_ = EntryStartingWith(folder, "wayland-");
             const std::string ipc = EntryStartingWith(folder, "sway-ipc.");
@@ -148,7 +155,10 @@ Sway::Sway(int outputWidth, int outputHeight, double scale) : DesktopProcess(kPr
             ipcSocket_ = folder + "/" + ipc;
             return Message({"-t", "get_outputs"}) == 0;
         },
-        "sway's sockets"));
+        "sway's sockets");
+    program_ = ReachableCopy();
+    SetReady(listening && !program_.empty(),
+             program_.empty() ? "cannot copy the program where sway's user reaches it" : "");
 }
 
 bool Sway::FindItsUser()
@@ -182,8 +192,9 @@ bool Sway::FindItsUser()
     return true;
 }
 
-std::string Sway::ReachableCopy(const std::string &program) const
+std::string Sway::ReachableCopy() const
 {
+    std::string program = ProgramUnderTest();
     if (asItsUser_.empty())
         return program;
     const std::string copy = Folder() + "/" + std::filesystem::path(program).filename().string();
@@ -198,12 +209,12 @@ std::vector<EnvironmentChange> Sway::WaylandEnvironment() const
     return {{"XDG_RUNTIME_DIR", Folder()}, {"WAYLAND_DISPLAY", socket_}, {"HOME", Folder()}};
 }
 
-RunOptions Sway::ProgramRun() const
+RunOptions Sway::ClientRun(const RunOptions &run) const
 {
-    RunOptions run = WaylandClientRun(WaylandEnvironment());
-    run.wrapper = asItsUser_;
-    run.program = ReachableCopy(ProgramUnderTest());
-    return run;
+    RunOptions client = WaylandDesktop::ClientRun(run);
+    client.wrapper.insert(client.wrapper.begin(), asItsUser_.begin(), asItsUser_.end());
+    client.program = program_;
+    return client;
 }
 
 int Sway::Message(const std::vector<std::string> &arguments, std::string *output) const

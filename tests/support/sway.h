@@ -5,10 +5,10 @@
 #define CORVELLASYNE_TESTS_SWAY_H
 
 #include "support/capture.h"
-#include "support/desktop_process.h"
 #include "support/process.h"
 #include "support/program_window.h"
 #include "support/start_program.h"
+#include "support/wayland_desktop.h"
 
 #include <initializer_list>
 #include <ostream>
@@ -39,8 +39,8 @@ std::ostream &operator<<(std::ostream &out, const SwayRect &rect);
 // of it, as nobody, in a folder that nobody owns (the runtime folder,
 // sway's configuration, a copy of the program); CannotRun() says why
 // where it cannot. Ready() once sway answers on its IPC socket and takes
-// Wayland clients.
-class Sway : public DesktopProcess
+// Wayland clients, and the program is where sway's user reaches it.
+class Sway : public WaylandDesktop
 {
 public:
     static constexpr PackagedProgram kProgram{"sway", "sway"};
@@ -53,23 +53,19 @@ public:
 
     explicit Sway(int outputWidth = kWindowWidth, int outputHeight = kWindowHeight,
                   double scale = 1);
+    // sway as a table's row starts it: its output the window's size, no X server.
+    static const WaylandDesktopKind kKind;
 
     // What a client is started under to be sway's user: setpriv when the
     // test runs as root, nothing otherwise.
     const std::vector<std::string> &AsItsUser() const { return asItsUser_; }
-    // `program`, copied into sway's folder when sway runs as another user,
-    // who may not reach the build tree (a build under /root); empty if the
-    // copy failed.
-    std::string ReachableCopy(const std::string &program) const;
-    // What a Wayland client of this sway needs: XDG_RUNTIME_DIR, WAYLAND_DISPLAY, HOME.
-    std::vector<EnvironmentChange> WaylandEnvironment() const;
-    // A run of the program as a Wayland client of this sway
-    // (wayland_client_run.h), as sway's user. Its program is the copy
-    // sway's user reaches, empty if the copy failed (the caller checks).
-    // Its leaks are not counted: sway's user may not reach the
-    // suppressions (a tree under /root), and LeakSanitizer ends the
-    // program when it cannot read them.
-    RunOptions ProgramRun() const;
+    // XDG_RUNTIME_DIR, WAYLAND_DISPLAY, HOME.
+    std::vector<EnvironmentChange> WaylandEnvironment() const override;
+    // `run` as a Wayland client of this sway (wayland_desktop.h), as sway's
+    // user, of the program's copy that user reaches. Its leaks are not
+    // counted: sway's user may not reach the suppressions (a tree under
+    // /root), and LeakSanitizer ends the program when it cannot read them.
+    RunOptions ClientRun(const RunOptions &run = RunOptions()) const override;
 
     // swaymsg with `arguments`, run to its end: its exit status, and what
     // it printed in `output`.
@@ -81,14 +77,19 @@ public:
     // each member it lacks.
     static SwayRect RectOf(const std::string &node, const std::string &name);
     // sway's whole screen, read back by grim; false if grim failed.
-    bool GrabScreen(Capture &shown) const;
+    bool GrabScreen(Capture &shown) const override;
 
 private:
     // Gives sway's folder to nobody when the test runs as root, and sets
     // asItsUser_; false, with CannotRun() saying why, if it cannot.
     bool FindItsUser();
+    // The program under test, copied into sway's folder when sway runs as
+    // another user, who may not reach the build tree (a build under /root);
+    // empty if the copy failed.
+    std::string ReachableCopy() const;
 
     std::vector<std::string> asItsUser_;
+    std::string program_;
     std::string socket_;
     std::string ipcSocket_;
 };

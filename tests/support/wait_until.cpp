@@ -25,6 +25,13 @@ Waited::Waited(const std::string &what, std::chrono::milliseconds deadline)
 {
 }
 
+Waited Waited::Ended(const std::string &who, const std::string &what)
+{
+    Waited ended;
+    ended.failure_ = who + " ended while waiting for " + what;
+    return ended;
+}
+
 std::ostream &operator<<(std::ostream &out, const Waited &waited)
 {
     return out << waited.Failure();

@@ -5,9 +5,9 @@
 //   const Waited ended = WaitUntil([&] { return !program.Running(); }, kExitDeadline, "the end");
 //   ASSERT_TRUE(ended) << ended;  // "still waiting for the end after 60 s"
 //
-// `what` names what was awaited, for the failure message. A wait that may
-// also stop early (the program it watches has ended) says so in its
-// condition and tells the two apart afterwards.
+// `what` names what was awaited, for the failure message. A wait on what a
+// process of the test's does (the program, a desktop) waits only while it
+// runs (WaitWhile): its end is an answer too, and a failure that says so.
 #ifndef CORVELLASYNE_TESTS_WAIT_UNTIL_H
 #define CORVELLASYNE_TESTS_WAIT_UNTIL_H
 
@@ -25,6 +25,8 @@ class Waited
 public:
     Waited() = default;
     Waited(const std::string &what, std::chrono::milliseconds deadline);
+    // "<who> ended while waiting for <what>".
+    static Waited Ended(const std::string &who, const std::string &what);
 
     explicit operator bool() const { return failure_.empty(); }
     // "still waiting for <what> after 60 s"; empty when the condition held.
@@ -49,6 +51,25 @@ Waited WaitUntil(Condition condition, std::chrono::milliseconds deadline, const 
         std::this_thread::sleep_for(pause);
     }
     return Waited();
+}
+
+// The same while `running()` holds: a wait on what a process does ends
+// with the process, and says so.
+template <typename Running, typename Condition>
+Waited WaitWhile(const std::string &who, Running running, Condition condition,
+                 std::chrono::milliseconds deadline, const std::string &what,
+                 std::chrono::milliseconds pause = kLookAgain)
+{
+    bool ended = false;
+    const Waited waited = WaitUntil(
+        [&] {
+            if (condition())
+                return true;
+            ended = !running();
+            return ended;
+        },
+        deadline, what, pause);
+    return ended ? Waited::Ended(who, what) : waited;
 }
 
 #endif

@@ -2,8 +2,8 @@
 #include "support/weston.h"
 
 #include "support/deadlines.h"
-#include "support/wayland_client_run.h"
 #include "support/x_connection.h"
+#include "support/xvfb_server.h"
 
 #include <unistd.h>
 
@@ -34,12 +34,18 @@ std::string XwaylandDisplayIn(const std::string &log)
     return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+std::unique_ptr<WaylandDesktop> StartWeston(const std::string &xDisplay)
+{
+    return std::make_unique<Weston>(xDisplay, false);
+}
+
 }  // namespace
 
 // Its runtime folder goes after weston, which ends its XWayland and its
 // own clients.
 Weston::Weston(const std::string &xDisplay, bool xwayland, WestonRenderer renderer, int scale)
-    : DesktopProcess(kProgram.name, "xdg"), socket_("corvellasyne-" + std::to_string(getpid()))
+    : WaylandDesktop(kProgram.name, "xdg"), xDisplay_(xDisplay),
+      socket_("corvellasyne-" + std::to_string(getpid()))
 {
     const std::string &runtimeDir = Folder();
     if (runtimeDir.empty())
@@ -70,7 +76,7 @@ Weston::Weston(const std::string &xDisplay, bool xwayland, WestonRenderer render
 }
 
 Weston::Weston(WestonHeadless /*headless*/)
-    : DesktopProcess(kProgram.name, "xdg"), socket_("corvellasyne-" + std::to_string(getpid()))
+    : WaylandDesktop(kProgram.name, "xdg"), socket_("corvellasyne-" + std::to_string(getpid()))
 {
     SetReady(
         Launch({"--backend=headless-backend.so", "--use-pixman"}, {{"DISPLAY", "", true}}, false));
@@ -98,14 +104,39 @@ bool Weston::Launch(std::vector<std::string> arguments, std::vector<EnvironmentC
         "weston's socket");
 }
 
+const WaylandDesktopKind Weston::kKind = {{kProgram}, StartWeston};
+
+std::vector<std::string> Weston::XServerArguments(int scale)
+{
+    if (scale == 1)
+        return {};
+    const int width = kWidth * scale + XvfbServer::kWidth - kWidth;
+    const int height = kHeight * scale + XvfbServer::kHeight - kHeight;
+    return {"-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24"};
+}
+
 std::vector<EnvironmentChange> Weston::WaylandEnvironment() const
 {
     return {{"XDG_RUNTIME_DIR", Folder()}, {"WAYLAND_DISPLAY", socket_}};
 }
 
-RunOptions Weston::ProgramRun() const
+RunOptions Weston::XwaylandClientRun(const RunOptions &run) const
 {
-    return WaylandClientRun(WaylandEnvironment());
+    RunOptions client = run;
+    client.environment = {{"DISPLAY", xwaylandDisplay_},
+                          {"WAYLAND_DISPLAY", "", true},
+                          {"SDL_VIDEODRIVER", "", true}};
+    client.environment.insert(client.environment.end(), run.environment.begin(),
+                              run.environment.end());
+    return client;
+}
+
+bool Weston::GrabScreen(Capture &shown) const
+{
+    if (xDisplay_.empty())
+        return false;
+    XConnection x(xDisplay_);
+    return x.Connected() && x.GrabScreen(shown);
 }
 
 std::string Weston::SceneGraph() const

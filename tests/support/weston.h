@@ -4,9 +4,10 @@
 #ifndef CORVELLASYNE_TESTS_WESTON_H
 #define CORVELLASYNE_TESTS_WESTON_H
 
-#include "support/desktop_process.h"
+#include "support/capture.h"
 #include "support/process.h"
 #include "support/start_program.h"
+#include "support/wayland_desktop.h"
 
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ enum class WestonRenderer { Pixman, Gl };
 // protocol, through which weston-debug reads its scene graph. Ready() once
 // weston takes Wayland clients (and, with `xwayland`, X ones); Kill() leaves
 // its socket behind, nobody listening on it.
-class Weston : public DesktopProcess
+class Weston : public WaylandDesktop
 {
 public:
     static constexpr PackagedProgram kProgram{"weston", "weston"};
@@ -47,13 +48,23 @@ public:
     Weston(const std::string &xDisplay, bool xwayland,
            WestonRenderer renderer = WestonRenderer::Pixman, int scale = 1);
     explicit Weston(WestonHeadless headless);
+    // weston as a table's row starts it: without XWayland, on pixman.
+    static const WaylandDesktopKind kKind;
 
-    // What a Wayland client of this weston needs: XDG_RUNTIME_DIR and WAYLAND_DISPLAY.
-    std::vector<EnvironmentChange> WaylandEnvironment() const;
-    // A run of the program as a Wayland client of this weston
-    // (wayland_client_run.h); libdecor's title bar, unloaded before the
-    // leak count, keeps its own leaks to the end.
-    RunOptions ProgramRun() const;
+    // The arguments of an X server (XvfbServer's) with room for weston's
+    // window at `scale`, and as much room beside it as at scale 1, where the
+    // pointer waits: none at scale 1.
+    static std::vector<std::string> XServerArguments(int scale);
+
+    // XDG_RUNTIME_DIR and WAYLAND_DISPLAY.
+    std::vector<EnvironmentChange> WaylandEnvironment() const override;
+    // `run` as an X client of its XWayland, on SDL's own choice of driver
+    // with only that X display in reach: DISPLAY, no WAYLAND_DISPLAY, no
+    // SDL_VIDEODRIVER, then `run`'s own environment.
+    RunOptions XwaylandClientRun(const RunOptions &run = RunOptions()) const;
+    // Its screen, a window at the top-left of the X server's, read from
+    // there; false with the headless backend, whose screen nobody sees.
+    bool GrabScreen(Capture &shown) const override;
     // weston's scene graph, as weston-debug prints it: each output with its
     // scale, each window with its place in weston's own units. Empty if
     // weston-debug failed.
@@ -67,6 +78,8 @@ private:
     bool Launch(std::vector<std::string> arguments, std::vector<EnvironmentChange> environment,
                 bool xwayland);
 
+    // Where its screen is shown; empty with the headless backend.
+    std::string xDisplay_;
     std::string socket_;
     std::string xwaylandDisplay_;
 };

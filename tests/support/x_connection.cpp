@@ -2,7 +2,6 @@
 #include "support/x_connection.h"
 
 #include "support/program_window.h"
-#include "support/wait_until.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -186,31 +185,6 @@ bool XConnection::Viewable(Window window)
     XWindowAttributes attributes;
     return XGetWindowAttributes(display_, window, &attributes) != 0 &&
            attributes.map_state == IsViewable;
-}
-
-Window XConnection::WaitForProgramWindow(std::chrono::milliseconds deadline,
-                                         const std::function<bool()> &worthWaiting)
-{
-    constexpr auto kSettle = std::chrono::milliseconds(100);
-    using Clock = std::chrono::steady_clock;
-    Window window = None;
-    Clock::time_point since;
-    bool gaveUp = false;
-    const bool settled = static_cast<bool>(WaitUntil(
-        [&] {
-            if (worthWaiting && !worthWaiting()) {
-                gaveUp = true;
-                return true;
-            }
-            const Window found = FindProgramWindow();
-            if (found != window) {
-                window = found;
-                since = Clock::now();
-            }
-            return window != None && Clock::now() - since >= kSettle;
-        },
-        deadline, "the program's window"));
-    return settled && !gaveUp ? window : None;
 }
 
 bool XConnection::Grab(Window window, Capture &capture)

@@ -9,7 +9,6 @@
 
 #include "support/capture.h"
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,13 +26,6 @@ public:
     // The program's window (program_window.h: its title and size) where it
     // is viewable, or None.
     Window FindProgramWindow();
-    // Waits until that window exists and has stayed the same window for a
-    // moment (a renderer may replace the first window it was given); None
-    // if it never did within `deadline`, or once `worthWaiting` (if given)
-    // says false: the program has ended, say.
-    Window WaitForProgramWindow(std::chrono::milliseconds deadline,
-                                const std::function<bool()> &worthWaiting = {});
-
     // Reads the window's contents; false if the window is gone.
     bool Grab(Window window, Capture &capture);
     // Reads the whole screen, as a compositor has put it together.

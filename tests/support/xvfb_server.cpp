@@ -56,6 +56,15 @@ XvfbServer::XvfbServer(const std::vector<std::string> &extraArguments)
                      told ? "it ended" : told.Failure().c_str(), process_->Output().c_str());
 }
 
+RunOptions XvfbServer::ClientRun(const RunOptions &run) const
+{
+    RunOptions client = run;
+    client.environment = {{"DISPLAY", display_}};
+    client.environment.insert(client.environment.end(), run.environment.begin(),
+                              run.environment.end());
+    return client;
+}
+
 void XvfbServer::Kill()
 {
     if (process_ != nullptr)

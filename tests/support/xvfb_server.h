@@ -4,6 +4,7 @@
 #define CORVELLASYNE_TESTS_XVFB_SERVER_H
 
 #include "support/process.h"
+#include "support/start_program.h"
 
 #include <memory>
 #include <string>
@@ -23,6 +24,11 @@ public:
     explicit XvfbServer(const std::vector<std::string> &extraArguments = {});
     // ":N", or empty if the server could not be started.
     const std::string &Display() const { return display_; }
+    // True once it takes clients; why not, for a failure message.
+    bool Ready() const { return !display_.empty(); }
+    static std::string WhyNotReady() { return "Xvfb did not start"; }
+    // `run` as its client: DISPLAY, then `run`'s own environment.
+    RunOptions ClientRun(const RunOptions &run = RunOptions()) const;
     // Ends the server at once (SIGKILL), as a crash would: its clients lose the display.
     void Kill();
 

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "support/program_without_display.h"
+#include "support/no_display.h"
 
-void ProgramWithoutDisplay::Start(const RunOptions &run)
+RunOptions NoDisplay::ClientRun(const RunOptions &run) const
 {
-    ASSERT_FALSE(home_.Path().empty()) << "no folder for the program's home";
     RunOptions nowhere = run;
     nowhere.environment = {{"DISPLAY", "", true},
                            {"WAYLAND_DISPLAY", "", true},
@@ -12,5 +11,5 @@ void ProgramWithoutDisplay::Start(const RunOptions &run)
                            {"HOME", home_.Path()}};
     nowhere.environment.insert(nowhere.environment.end(), run.environment.begin(),
                                run.environment.end());
-    ProgramRun::Start("", nowhere);
+    return nowhere;
 }

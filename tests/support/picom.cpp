@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "support/compositor.h"
+#include "support/picom.h"
 
 #include "support/x_connection.h"
 
 #include <vector>
 
-Compositor::Compositor(const std::string &display) : DesktopProcess(kProgram.name)
+Picom::Picom(const std::string &display) : DesktopProcess(kProgram.name)
 {
     // Without a configuration picom draws no shadows and fades nothing: what
     // a window shows reaches the screen unchanged.

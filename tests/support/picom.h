@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A compositor on the test's X server, started and stopped with it.
-#ifndef CORVELLASYNE_TESTS_COMPOSITOR_H
-#define CORVELLASYNE_TESTS_COMPOSITOR_H
+// picom, a compositor on the test's X server, started and stopped with it.
+#ifndef CORVELLASYNE_TESTS_PICOM_H
+#define CORVELLASYNE_TESTS_PICOM_H
 
 #include "support/desktop_process.h"
 #include "support/process.h"
@@ -10,12 +10,12 @@
 
 // picom with its xrender backend: every window is drawn off-screen first
 // and then composed onto the screen. Ready() once picom composes the screen.
-class Compositor : public DesktopProcess
+class Picom : public DesktopProcess
 {
 public:
     static constexpr PackagedProgram kProgram{"picom", "picom"};
 
-    explicit Compositor(const std::string &display);
+    explicit Picom(const std::string &display);
 };
 
 #endif
