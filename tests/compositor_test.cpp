@@ -56,9 +56,11 @@ TEST_F(CompositedWindow, PictureStaysThroughCoverMoveAndMinimise)
     EXPECT_TRUE(WaitForPictureOnScreen(kRepaintDeadline))
         << "the screen lacks it after it was moved back";
 
+    // The window manager hides the window in its own time, which on a
+    // loaded machine can be later than xdotool's --sync saw: it is awaited.
     ASSERT_TRUE(RunTool("xdotool", {"windowminimize", "--sync", std::to_string(window_)}));
-    ASSERT_EQ(x_->FindProgramWindow(), static_cast<Window>(None))
-        << "the window is still shown after it was minimised";
+    ASSERT_TRUE(WaitWhileRunning([&] { return x_->FindProgramWindow() == None; }, kWindowDeadline,
+                                 "the window hidden after it was minimised"));
     std::this_thread::sleep_for(kStep);
     ASSERT_TRUE(RunTool("wmctrl", {"-a", kWindowTitle}));
     EXPECT_TRUE(WaitForPictureRestored(last))
