@@ -323,6 +323,17 @@ TEST_P(ChosenWindowSystem, WindowGoesWhereTheSessionsWindowsGo)
                                 << ", not a Wayland one";
     }
 
+    // GTK's frame, as libdecor draws one, is a sub-surface of the window's
+    // on weston: its title bar, its shadow. A plugin that could not start
+    // leaves the window without.
+    if (session.gtkFrame) {
+        const std::string graph = weston_->SceneGraph();
+        EXPECT_NE(graph.find("role wl_subsurface, PID " + std::to_string(program_->Pid())),
+                  std::string::npos)
+            << "the window has no frame in weston's scene graph:\n"
+            << graph;
+    }
+
     if (session.wayland == WaylandServer::WestonStopped) {
         ASSERT_EQ(kill(weston_->Pid(), SIGCONT), 0);
         EXPECT_NE(weston_->SceneGraph(), "")
