@@ -77,9 +77,8 @@ bool IsGtksOwnLine(const std::string &line)
     if (line.find("lycin") != std::string::npos)
         return true;
     const std::size_t afterProgram = line.find("): ");
-    const std::size_t domain = line.rfind('(', 0) == 0 && afterProgram != std::string::npos
-                                   ? afterProgram + 3
-                                   : 0;
+    const std::size_t domain =
+        line.rfind('(', 0) == 0 && afterProgram != std::string::npos ? afterProgram + 3 : 0;
     for (const char *own : {"Gtk-", "Gdk-", "GLib-", "GdkPixbuf-"}) {
         if (line.compare(domain, std::char_traits<char>::length(own), own) == 0)
             return true;
