@@ -18,12 +18,14 @@
 #include "support/weston.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +42,60 @@ constexpr int kSettled = 16;
 void Append(std::vector<EnvironmentChange> &to, const std::vector<EnvironmentChange> &more)
 {
     to.insert(to.end(), more.begin(), more.end());
+}
+
+// libdecor's GTK plugin, GNOME's frame, where the build found it installed.
+#if defined(CORVELLASYNE_LIBDECOR_GTK_PLUGIN)
+constexpr const char *kLibdecorGtkPlugin = CORVELLASYNE_LIBDECOR_GTK_PLUGIN;
+#else
+constexpr const char *kLibdecorGtkPlugin = "";
+#endif
+
+// A folder for LIBDECOR_PLUGIN_DIR holding only libdecor's GTK plugin, so
+// that libdecor frames the window with GTK or not at all.
+class GtkPluginOnly
+{
+public:
+    // Links the installed plugin into it; false if that failed.
+    bool Make() const
+    {
+        const std::string link = folder_.Path() + "/libdecor-gtk.so";
+        return *kLibdecorGtkPlugin != '\0' && symlink(kLibdecorGtkPlugin, link.c_str()) == 0;
+    }
+    const std::string &Path() const { return folder_.Path(); }
+
+private:
+    const TemporaryPath folder_{"gtk-plugin", TemporaryPath::Kind::Folder};
+};
+
+// Whether a line on standard error is GTK's own, which GTK writes in a
+// program it frames: GLib's log line of GTK's, GDK's, GLib's or
+// GdkPixbuf's ("(corvellasyne:42): Gdk-CRITICAL **: ...", "Gdk-Message:
+// ..."), or Glycin's, which loads GTK's images.
+bool IsGtksOwnLine(const std::string &line)
+{
+    if (line.find("lycin") != std::string::npos)
+        return true;
+    const std::size_t afterProgram = line.find("): ");
+    const std::size_t domain =
+        line.rfind('(', 0) == 0 && afterProgram != std::string::npos ? afterProgram + 3 : 0;
+    for (const char *own : {"Gtk-", "Gdk-", "GLib-", "GdkPixbuf-"}) {
+        if (line.compare(domain, std::char_traits<char>::length(own), own) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The lines of `errors` that are not GTK's own.
+std::string NotGtksOwn(const std::string &errors)
+{
+    std::istringstream lines(errors);
+    std::string others;
+    for (std::string line; std::getline(lines, line);) {
+        if (!IsGtksOwnLine(line))
+            others += line + "\n";
+    }
+    return others;
 }
 
 // What serves Wayland in a session, besides the fixture's Xvfb.
@@ -98,6 +154,10 @@ struct SessionCase : NamedCase {
     // Which window system the program's window must go to.
     // cppcheck-suppress unusedStructMember
     WindowSystem expected;
+    // LIBDECOR_PLUGIN_DIR a folder holding only libdecor's GTK plugin
+    // (GNOME's frame), which may write GTK's own lines on standard error.
+    // cppcheck-suppress unusedStructMember
+    bool gtkFrame = false;
 };
 
 // The socket a Wayland client's environment names: WAYLAND_DISPLAY in XDG_RUNTIME_DIR.
@@ -181,6 +241,10 @@ protected:
             run.environment.push_back({"DISPLAY", xDisplay_});
         if (session.noLibdecorPlugin)
             run.environment.push_back({"LIBDECOR_PLUGIN_DIR", noPlugins_.Path()});
+        if (session.gtkFrame) {
+            ASSERT_TRUE(gtkPlugin_.Make()) << "cannot link " << kLibdecorGtkPlugin;
+            run.environment.push_back({"LIBDECOR_PLUGIN_DIR", gtkPlugin_.Path()});
+        }
         // libdecor's title bar, unloaded before the count, keeps its leaks
         // to the end (start_program.h); X11 runs count them all.
         if (session.expected != WindowSystem::X11)
@@ -223,6 +287,7 @@ protected:
 private:
     const TemporaryPath runtimeFolder_{"xdg", TemporaryPath::Kind::Folder};
     const TemporaryPath noPlugins_{"plugins", TemporaryPath::Kind::Folder};
+    const GtkPluginOnly gtkPlugin_;
 };
 
 // The picture stands on the Xvfb's screen either way: there the program's
@@ -257,6 +322,17 @@ TEST_P(ChosenWindowSystem, WindowGoesWhereTheSessionsWindowsGo)
                                 << ", not a Wayland one";
     }
 
+    // GTK's frame, as libdecor draws one, is a sub-surface of the window's
+    // on weston: its title bar, its shadow. A plugin that could not start
+    // leaves the window without.
+    if (session.gtkFrame) {
+        const std::string graph = weston_->SceneGraph();
+        EXPECT_NE(graph.find("role wl_subsurface, PID " + std::to_string(program_->Pid())),
+                  std::string::npos)
+            << "the window has no frame in weston's scene graph:\n"
+            << graph;
+    }
+
     if (session.wayland == WaylandServer::WestonStopped) {
         ASSERT_EQ(kill(weston_->Pid(), SIGCONT), 0);
         EXPECT_NE(weston_->SceneGraph(), "")
@@ -268,7 +344,8 @@ TEST_P(ChosenWindowSystem, WindowGoesWhereTheSessionsWindowsGo)
     else
         ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
     ExpectCleanExit("after the close request:");
-    EXPECT_EQ(program_->Errors(), "") << "on standard error";
+    const std::string errors = program_->Errors();
+    EXPECT_EQ(session.gtkFrame ? NotGtksOwn(errors) : errors, "") << "on standard error";
 }
 
 const SessionCase kSessions[] = {
@@ -298,6 +375,20 @@ const SessionCase kSessions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Session, ChosenWindowSystem, ::testing::ValuesIn(kSessions), CaseName());
+
+// GNOME's frame, libdecor's GTK plugin, serves as the cairo one does: the
+// window native and framed on weston, also where XWayland is there to go
+// to. Built only where the plugin is installed (tests/CMakeLists.txt).
+#if defined(CORVELLASYNE_LIBDECOR_GTK_PLUGIN)
+const SessionCase kGtkFrameSessions[] = {
+    {"WaylandOnly", WaylandServer::Weston, XDisplay::Unset, false, WindowSystem::Wayland, true},
+    {"WaylandWithXwayland", WaylandServer::WestonWithXwayland, XDisplay::Xwayland, false,
+     WindowSystem::Wayland, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(GtkFrame, ChosenWindowSystem, ::testing::ValuesIn(kGtkFrameSessions),
+                         CaseName());
+#endif
 
 class SwayTiling : public ProgramRun
 {
@@ -365,6 +456,9 @@ struct LostCase : NamedCase {
     // After the refinement; otherwise in the middle of it.
     // cppcheck-suppress unusedStructMember
     bool waiting;
+    // The window framed by libdecor's GTK plugin alone (SessionCase's gtkFrame).
+    // cppcheck-suppress unusedStructMember
+    bool gtkFrame = false;
 };
 
 class WindowSystemLost : public ProgramInXServer, public ::testing::WithParamInterface<LostCase>
@@ -389,7 +483,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(AddPart(wayland_, kind->start(server_->Display())));
         if (IsSkipped())
             return;
-        ASSERT_NO_FATAL_FAILURE(Start(wayland_->ClientRun()));
+        RunOptions run;
+        if (GetParam().gtkFrame) {
+            ASSERT_TRUE(gtkPlugin_.Make()) << "cannot link " << kLibdecorGtkPlugin;
+            run.environment.push_back({"LIBDECOR_PLUGIN_DIR", gtkPlugin_.Path()});
+        }
+        ASSERT_NO_FATAL_FAILURE(Start(wayland_->ClientRun(run)));
     }
 
     // The refinement under way, or over and the program waiting.
@@ -445,6 +544,9 @@ protected:
 
     // The fixture's (AddPart), where the case has one.
     WaylandDesktop *wayland_ = nullptr;
+
+private:
+    const GtkPluginOnly gtkPlugin_;
 };
 
 TEST_P(WindowSystemLost, EndsTheRunAsAFailure)
@@ -469,11 +571,19 @@ TEST_P(WindowSystemLost, EndsTheRunAsAFailure)
         EXPECT_TRUE(xlibSaidSo) << Printed();
         EXPECT_NE(errors.find(display), std::string::npos) << Printed();
         EXPECT_EQ(output, "") << Printed();
+    } else if (GetParam().gtkFrame && output.empty()) {
+        // GDK, on a connection of its own to the compositor, may see the
+        // loss first and end the program with its own words.
+        EXPECT_NE(errors, "") << "nothing said; " << Printed();
+        EXPECT_EQ(NotGtksOwn(errors), "") << Printed();
     } else {
         const std::string line =
             "Error in CSDL::PollEvent : Lost the connection to the Wayland compositor (";
         EXPECT_EQ(output.rfind(line, 0), 0u) << Printed();
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << Printed();
+        if (GetParam().gtkFrame) {
+            EXPECT_EQ(NotGtksOwn(errors), "") << Printed();
+        }
     }
 }
 
@@ -488,5 +598,13 @@ INSTANTIATE_TEST_SUITE_P(Session, WindowSystemLost,
                                            LostCase{"SwayRefining", &Sway::kKind, false},
                                            LostCase{"SwayWaiting", &Sway::kKind, true}),
                          CaseName());
+
+// The same loss with the window framed by libdecor's GTK plugin, where
+// installed (tests/CMakeLists.txt).
+#if defined(CORVELLASYNE_LIBDECOR_GTK_PLUGIN)
+INSTANTIATE_TEST_SUITE_P(GtkFrame, WindowSystemLost,
+                         ::testing::Values(LostCase{"WestonWaiting", &Weston::kKind, true, true}),
+                         CaseName());
+#endif
 
 }  // namespace

@@ -95,7 +95,13 @@ DESKTOP_PACKAGES = [
     "libdecor-*-plugin-*-cairo",
     "sway",
     "grim",
+    "libdecor-0-plugin-1-gtk",
 ]
+# Packages that only some releases have, wanted where apt's lists offer
+# them and passed over elsewhere: libdecor's GTK plugin, GNOME's frame
+# (Debian 13 on; Debian 12 has none), whose tests exist only in a build
+# that finds it installed.
+WHERE_THE_RELEASE_HAS_THEM = {"libdecor-0-plugin-1-gtk"}
 
 
 def as_root(command):
@@ -147,7 +153,25 @@ def installed(package):
 
 
 def missing_packages(packages):
-    return [package for package in packages if not installed(package)]
+    """Those of `packages` not installed; one of WHERE_THE_RELEASE_HAS_THEM
+    only where apt's lists have a candidate for it."""
+    return [
+        package
+        for package in packages
+        if not installed(package)
+        and (package not in WHERE_THE_RELEASE_HAS_THEM or has_candidate(package))
+    ]
+
+
+def has_candidate(package):
+    """Whether apt's lists have a version of `package` to install."""
+    if not shutil.which("apt-cache"):
+        return False
+    for line in output(["apt-cache", "policy", package], check=False).splitlines():
+        words = line.split()
+        if len(words) == 2 and words[0] == "Candidate:":
+            return words[1] != "(none)"
+    return False
 
 
 def newest_package(pattern):
@@ -163,7 +187,9 @@ def newest_package(pattern):
 def need_packages(reason, packages):
     """Installs those of `packages` this machine lacks, saying which and why.
     A package with a * in its name stands for the newest package of that
-    name in apt's lists (or the one of them installed)."""
+    name in apt's lists (or the one of them installed). One of
+    WHERE_THE_RELEASE_HAS_THEM is installed where the lists, updated first
+    if another package is missing, have it."""
     missing = missing_packages(packages)
     if not missing:
         return
@@ -177,6 +203,7 @@ def need_packages(reason, packages):
     with os.fdopen(log_fd, "wb") as log_file:
         began = time.monotonic()
         update_lists_to_install(missing, reason, log_file, log)
+        missing = missing_packages(packages)
         named = [package_named(package) for package in missing]
         # One line: what, and once it is done how long it took.
         print(f"Installing {reason}: {' '.join(named)} ...", end="", flush=True)

@@ -34,6 +34,22 @@ std::string XwaylandDisplayIn(const std::string &log)
     return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// Links libdecor's cairo plugin into `folder` where libdecor's own folder
+// holds another plugin too; whether it did.
+bool LinkCairoAlone(const std::string &folder)
+{
+    const std::filesystem::path plugins = CORVELLASYNE_LIBDECOR_PLUGINS;
+    const std::string cairo = "libdecor-cairo.so";
+    std::error_code error;
+    bool others = false;
+    for (const auto &entry : std::filesystem::directory_iterator(plugins, error))
+        others = others || entry.path().filename() != cairo;
+    if (error || !others || !std::filesystem::exists(plugins / cairo))
+        return false;
+    std::filesystem::create_symlink(plugins / cairo, std::filesystem::path(folder) / cairo, error);
+    return !error;
+}
+
 std::unique_ptr<WaylandDesktop> StartWeston(const std::string &xDisplay)
 {
     return std::make_unique<Weston>(xDisplay, false);
@@ -88,6 +104,7 @@ bool Weston::Launch(std::vector<std::string> arguments, std::vector<EnvironmentC
     const std::string &runtimeDir = Folder();
     if (runtimeDir.empty())
         return false;
+    cairoAlone_ = LinkCairoAlone(cairoPlugin_.Path());
     arguments.push_back("--socket=" + socket_);
     arguments.emplace_back("--debug");
     environment.push_back({"XDG_RUNTIME_DIR", runtimeDir});
@@ -117,7 +134,11 @@ std::vector<std::string> Weston::XServerArguments(int scale)
 
 std::vector<EnvironmentChange> Weston::WaylandEnvironment() const
 {
-    return {{"XDG_RUNTIME_DIR", Folder()}, {"WAYLAND_DISPLAY", socket_}};
+    std::vector<EnvironmentChange> environment = {{"XDG_RUNTIME_DIR", Folder()},
+                                                  {"WAYLAND_DISPLAY", socket_}};
+    if (cairoAlone_)
+        environment.push_back({"LIBDECOR_PLUGIN_DIR", cairoPlugin_.Path()});
+    return environment;
 }
 
 RunOptions Weston::XwaylandClientRun(const RunOptions &run) const

@@ -7,6 +7,7 @@
 #include "support/capture.h"
 #include "support/process.h"
 #include "support/start_program.h"
+#include "support/temporary_path.h"
 #include "support/wayland_desktop.h"
 
 #include <string>
@@ -33,7 +34,10 @@ enum class WestonRenderer { Pixman, Gl };
 // is 1024 x 768 unless it asks for more). weston runs with its debug
 // protocol, through which weston-debug reads its scene graph. Ready() once
 // weston takes Wayland clients (and, with `xwayland`, X ones); Kill() leaves
-// its socket behind, nobody listening on it.
+// its socket behind, nobody listening on it. Where libdecor has a plugin
+// besides its cairo one installed (GTK's, which it would choose first), its
+// clients get the cairo plugin alone, so that a window framed on weston is
+// framed alike on every release.
 class Weston : public WaylandDesktop
 {
 public:
@@ -56,7 +60,8 @@ public:
     // pointer waits: none at scale 1.
     static std::vector<std::string> XServerArguments(int scale);
 
-    // XDG_RUNTIME_DIR and WAYLAND_DISPLAY.
+    // XDG_RUNTIME_DIR and WAYLAND_DISPLAY; LIBDECOR_PLUGIN_DIR where the
+    // cairo plugin is given alone.
     std::vector<EnvironmentChange> WaylandEnvironment() const override;
     // `run` as an X client of its XWayland, on SDL's own choice of driver
     // with only that X display in reach: DISPLAY, no WAYLAND_DISPLAY, no
@@ -82,6 +87,10 @@ private:
     std::string xDisplay_;
     std::string socket_;
     std::string xwaylandDisplay_;
+    // A folder holding only libdecor's cairo plugin, and whether its
+    // clients are given it.
+    const TemporaryPath cairoPlugin_{"cairo-plugin", TemporaryPath::Kind::Folder};
+    bool cairoAlone_ = false;
 };
 
 #endif
