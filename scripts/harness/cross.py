@@ -37,7 +37,6 @@ import hashlib
 import json
 import os
 import re
-import shutil
 import subprocess
 import time
 
@@ -299,16 +298,15 @@ def gtest_for(architecture, cache_root, sysroot, log):
 # --- The reference, and each architecture's build and tests ---------------------------------
 
 
-def reference_picture(build_root):
-    """The picture this machine draws, to hold every architecture to: the
-    text file that frame_counts of this machine's test tools writes."""
-    picture = os.path.join(build_root, "native-picture.txt")
-    tools = native_tools(log=os.path.join(build_root, "native.log"))
+def reference_picture(picture, log):
+    """Draws into the file `picture` this machine's picture, to hold every
+    architecture to: the text that frame_counts of this machine's test tools
+    writes (their build's output in `log`)."""
+    tools = native_tools(log=log)
     with open(picture, "wb") as file:
         run([os.path.join(tools, "frame_counts")], stdout=file)
     with open(picture, encoding="utf-8") as file:
         note(file.readline().rstrip("\n"))
-    return picture
 
 
 class Reference:
@@ -317,13 +315,9 @@ class Reference:
     before its tests."""
 
     def __init__(self, build_root, pool):
-        self.path = os.path.join(build_root, "reference-picture.txt")
-        with contextlib.suppress(FileNotFoundError):
-            os.remove(self.path)
-        self._drawn = pool.submit(self._draw, build_root)
-
-    def _draw(self, build_root):
-        shutil.copyfile(reference_picture(build_root), self.path)
+        self.path = os.path.join(build_root, "native-picture.txt")
+        log = os.path.join(build_root, "native.log")
+        self._drawn = pool.submit(reference_picture, self.path, log)
 
     def wait(self):
         """Once it is drawn; Failure if that failed."""
