@@ -9,7 +9,7 @@ compare with, built once, and CTest's summary line."""
 import os
 
 from apt import BUILD_PACKAGES, DESKTOP_PACKAGES, TEST_PACKAGES, need_packages
-from processes import jobs, run, run_in_session
+from processes import jobs, run_in_session
 from report import Failure
 from top import TOP
 
@@ -121,7 +121,9 @@ def test(options):
         ["cmake", "--build", "--preset", "gcc"],
         ["ctest", "--preset", "gcc", *ctest_options],
     ):
-        run([*offline, *command], env=environment)
+        # In a session of its own, as workflow() runs the preset, so that a
+        # run that is stopped ends CTest and every test with it.
+        run_in_session([*offline, *command], env=environment)
 
 
 def run_program(options):
