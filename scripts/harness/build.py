@@ -13,9 +13,16 @@ from processes import jobs, run_in_session
 from report import Failure
 from top import TOP
 
-# The gcc preset's folder (cmake/presets/host.json), where the README's test
-# command builds, and its tests/ folder, which the tools preset fills.
-GCC_BUILD = os.path.join(TOP, "build gcc")
+
+def preset_folder(preset, source=TOP):
+    """Where the preset `preset` of the tree `source` builds: "build NAME",
+    as the base of the presets that build has it (cmake/presets/host.json)."""
+    return os.path.join(source, f"build {preset}")
+
+
+# The gcc preset's folder, where the README's test command builds, and its
+# tests/ folder, which the tools preset fills.
+GCC_BUILD = preset_folder("gcc")
 TOOLS = os.path.join(GCC_BUILD, "tests")
 # Most tests spend their time waiting: for a window, a desktop or the 64
 # pauses of 50 ms of the program's refinement. CTest is given this many

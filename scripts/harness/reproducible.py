@@ -18,7 +18,7 @@ import sys
 import time
 
 from apt import need_packages
-from build import workflow
+from build import preset_folder, workflow
 from packages_made import same_bytes
 from processes import logged, output, run
 from report import Checks, note
@@ -111,7 +111,7 @@ def reproducible_clone(options):
     os.environ.update(CORVELLASYNE_WINDOWS_SDL2=mingw_sdl, CORVELLASYNE_WEB_SDL2=web_sdl)
     for preset in PRESETS:
         workflow(preset, source=clone, log=os.path.join(clone, f"{preset}.log"))
-    deb, windows, web = (os.path.join(clone, f"build {preset}") for preset in PRESETS)
+    deb, windows, web = (preset_folder(preset, clone) for preset in PRESETS)
     for package in glob.glob(os.path.join(glob.escape(deb), "corvellasyne_*.deb")):
         shutil.move(package, made)
     shutil.copy(os.path.join(windows, "corvellasyne.exe"), made)

@@ -32,12 +32,11 @@ import xml.etree.ElementTree as ElementTree
 
 from apt import BUILD_PACKAGES, need_packages
 from cache import cache_folder, fill_cache
-from build import native_tools, workflow
+from build import native_tools, preset_folder, workflow
 from processes import logged, work_folder
 from report import Checks, Steps, note
 from packages_made import check_zip
 from toolchain import sdl_for_web, use_debian_runtimes_for_emcc, zip_of
-from top import TOP
 
 PUPPETEER_VERSION = "24.10.0"
 # Beside what the test tools need (build.native_tools installs that).
@@ -93,14 +92,10 @@ def puppeteer_core(log):
 WORKFLOWS = ["web", "web-portable"]
 
 
-def build_folder(preset):
-    return os.path.join(TOP, f"build {preset}")
-
-
 def page_checks(preset):
     """The workflow `preset`: the web build and its page checks. The path
     of CTest's results file, which its test preset names, written afresh."""
-    results = os.path.join(build_folder(preset), "page-checks.xml")
+    results = os.path.join(preset_folder(preset), "page-checks.xml")
     if os.path.exists(results):
         os.remove(results)
     # Whether the checks pass is read from the results, check by check.
@@ -157,7 +152,7 @@ def web_test(_options):
         )
         results.append(page_checks(preset))
     steps.end()
-    build = build_folder("web")
+    build = preset_folder("web")
     for file in ("corvellasyne.wasm", "corvellasyne.js"):
         path = os.path.join(build, file)
         if os.path.exists(path):

@@ -27,7 +27,7 @@ import re
 import sys
 
 from apt import TEST_PACKAGES, need_packages
-from build import native_tools, workflow
+from build import native_tools, preset_folder, workflow
 from report import Checks, Steps, note
 from toolchain import sdl_for_windows
 from top import TOP
@@ -62,7 +62,7 @@ def windows_test(_options):
         status = workflow(preset, check=False)
         # CTest shows a check's output only where it fails: every check's
         # lines, as the tests printed them.
-        print_check_lines(os.path.join(TOP, f"build {preset}"))
+        print_check_lines(preset_folder(preset))
         checks.check(
             status == 0,
             f"the {preset} workflow: built, and every check passed",
