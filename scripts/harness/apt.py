@@ -13,7 +13,8 @@ import subprocess
 import tempfile
 import time
 
-from processes import output, run, succeeds, tail
+from cache import cache_folder
+from processes import exclusive_lock, output, run, succeeds, tail
 from report import Failure, note
 
 # Building the program: a compiler, CMake, SDL2, Xlib and libwayland-client
@@ -119,20 +120,23 @@ def as_root(command):
 
 def apt_get(arguments, **options):
     """apt-get as root, non-interactive, waiting for another installer's lock
-    (an unattended upgrade, a second build) instead of failing."""
-    return run(
-        as_root(
-            [
-                "env",
-                "DEBIAN_FRONTEND=noninteractive",
-                "apt-get",
-                "-o",
-                "DPkg::Lock::Timeout=600",
-                *arguments,
-            ]
-        ),
-        **options,
-    )
+    (an unattended upgrade, a second build) instead of failing. apt waits
+    for dpkg's lock when told to, but not for its lists' lock, which an
+    update takes: this user's runs side by side (CI's steps) take turns."""
+    with exclusive_lock(cache_folder("apt.lock")):
+        return run(
+            as_root(
+                [
+                    "env",
+                    "DEBIAN_FRONTEND=noninteractive",
+                    "apt-get",
+                    "-o",
+                    "DPkg::Lock::Timeout=600",
+                    *arguments,
+                ]
+            ),
+            **options,
+        )
 
 
 def update_apt_once(**options):

@@ -9,7 +9,7 @@ compare with, built once, and CTest's summary line."""
 import os
 
 from apt import BUILD_PACKAGES, DESKTOP_PACKAGES, TEST_PACKAGES, need_packages
-from processes import jobs, run_in_session
+from processes import exclusive_lock, jobs, run_in_session
 from report import Failure
 from top import TOP
 
@@ -64,7 +64,10 @@ def native_tools(log=None):
     It configures the tests' build, with their packages; zlib inflates the
     frames check_frames reads."""
     need_packages("to build this machine's test tools", TEST_PACKAGES + ["zlib1g-dev"])
-    workflow("tools", log=log)
+    # Steps side by side (CI's) each ask for them: one configures and
+    # builds while the others wait, then find them built.
+    with exclusive_lock(os.path.join(GCC_BUILD, "tools.lock")):
+        workflow("tools", log=log)
     return TOOLS
 
 

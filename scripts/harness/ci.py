@@ -6,13 +6,16 @@ workflow, without network. Each step's time is in
 the log as it ends and all of them at the end; a failing step ends the run
 with one line naming it."""
 
+import dataclasses
 import glob
 import os
+import shlex
 import signal
 import subprocess
 import sys
 import threading
 import time
+import typing
 
 from apt import need_packages
 from build import GCC_BUILD, ctest_summary, workflow
@@ -37,45 +40,54 @@ def harness(*arguments):
     return [sys.executable, HARNESS, *arguments]
 
 
-class ReleaseRuns:
-    """The release runs, one after the other, in the background: each in a
-    session of its own, so that the whole of it can be ended if CI stops
-    first, with its log and, once it ends, its status."""
+@dataclasses.dataclass
+class Job:
+    """A command CI runs beside its steps: its name in the summary, its log,
+    and what of the log is shown once it has passed (all of it on failure)."""
 
-    def __init__(self, codenames):
-        self.codenames = codenames
-        self.status = {}
+    name: str
+    command: list
+    log: str
+    shown: typing.Callable = lambda lines: "\n".join(lines)
+
+
+class Beside:
+    """Jobs run one after the other in the background, beside the steps: each
+    in a session of its own, so that the whole of it can be ended if CI stops
+    first, its output into its log; once it ends, its status and time."""
+
+    def __init__(self, jobs):
+        self.jobs = jobs
+        self.ended = {}
         self.current = None
         self.stopping = False
         self.thread = threading.Thread(target=self._run_all, daemon=True)
         exit_stack().callback(self.end)
 
-    @staticmethod
-    def log(codename):
-        return os.path.join(TOP, f"build-debian-{codename}", "ci.log")
-
     def start(self):
-        for codename in self.codenames:
-            os.makedirs(os.path.dirname(self.log(codename)), exist_ok=True)
+        for job in self.jobs:
+            os.makedirs(os.path.dirname(job.log), exist_ok=True)
         self.thread.start()
 
     def _run_all(self):
-        for codename in self.codenames:
+        for job in self.jobs:
             if self.stopping:
                 return
-            with open(self.log(codename), "wb") as log:
+            began = time.monotonic()
+            with open(job.log, "wb") as log:
                 self.current = subprocess.Popen(  # pylint: disable=consider-using-with
-                    harness("debian-release-test", codename),
+                    job.command,
                     cwd=TOP,
                     stdin=subprocess.DEVNULL,
                     stdout=log,
                     stderr=subprocess.STDOUT,
                     start_new_session=True,
                 )
-                self.status[codename] = self.current.wait()
+                status = self.current.wait()
+            self.ended[job.name] = (status, Steps.seconds(began))
 
     def end(self):
-        """Ends the run under way, which would otherwise go on without CI."""
+        """Ends the job under way, which would otherwise go on without CI."""
         self.stopping = True
         if self.current is not None and self.current.poll() is None:
             for number in (signal.SIGTERM, signal.SIGCONT):
@@ -86,24 +98,44 @@ class ReleaseRuns:
                 except ProcessLookupError:
                     break
 
-    def wait(self, codename):
-        """Waits for the release's run to end; its time and count of tests
-        when it passed, else its whole log and a Failure."""
-        while codename not in self.status and self.thread.is_alive():
+    def wait(self, job):
+        """Waits for `job` to end: what its log shows and its time when it
+        passed, else its whole log and a Failure."""
+        while job.name not in self.ended and self.thread.is_alive():
             time.sleep(5)
-        status = self.status.get(codename, "none (its job ended without one)")
-        log = self.log(codename)
-        with open(log, encoding="utf-8", errors="replace") as file:
+        status, seconds = self.ended.get(job.name, ("none (it never ran)", 0))
+        with open(job.log, encoding="utf-8", errors="replace") as file:
             lines = file.read().splitlines()
         if status != 0:
             note("\n".join(lines))
             raise Failure(
-                f"the {RELEASES[codename]} run (python3 scripts/harness"
-                f" debian-release-test {codename}) ended with status {status};"
-                f" all of its output above, and in {log}"
+                f"{shlex.join(job.command[1:])} ended with status {status} after {seconds} s;"
+                f" all of its output above, and in {job.log}"
             )
-        note("\n".join(line for line in lines if line.startswith("== ")))
-        note(ctest_summary(log))
+        note(job.shown(lines))
+        return seconds
+
+
+def release_job(codename):
+    """The README's test command in a fresh system of the release: shown
+    once it has passed, its parts' lines and CTest's summary."""
+    log = os.path.join(TOP, f"build-debian-{codename}", "ci.log")
+
+    def shown(lines):
+        return "\n".join([line for line in lines if line.startswith("== ")] + [ctest_summary(log)])
+
+    return Job(
+        f"{RELEASES[codename]}: the README's test command in a fresh debootstrap system",
+        harness("debian-release-test", codename),
+        log,
+        shown,
+    )
+
+
+def waiting_job(name, subcommand):
+    """A step that mostly waits (on wine, browsers, a clone's build, one at
+    a time): one of the harness's subcommands, its log in build-ci/."""
+    return Job(name, harness(subcommand), os.path.join(TOP, "build-ci", f"{subcommand}.log"))
 
 
 def package_program_step():
@@ -137,9 +169,9 @@ def absolute_install_step():
 
 
 def reach_caches_through_a_space():
-    """From here the caches (SDL2 and GoogleTest for other platforms, other
-    architectures' packages, puppeteer-core) are reached through a folder
-    with a space in its name; they stay where they are."""
+    """The caches (SDL2 and GoogleTest for other platforms, other
+    architectures' packages, puppeteer-core) reached through a folder with
+    a space in its name; they stay where they are."""
     cache_home = os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache")
     spaced = os.path.join(TOP, "build-ci", "cache home")
     os.makedirs(os.path.join(cache_home, "corvellasyne"), exist_ok=True)
@@ -170,20 +202,48 @@ def workflow_step(preset, packages=()):
     return step
 
 
-def steps_of_ci():
+# The steps that mostly wait, on wine, on browsers and on one clone's build
+# after the other: run in turn beside the steps that keep the processors
+# busy, from once the gcc build's test tools are there, with the caches
+# reached through a folder with a space. On 2 cores they took 330 s after
+# the others, the processors a third idle.
+WAITING = [
+    waiting_job(
+        "Web: Emscripten build, checked in headless Chromium and Firefox, and the zip for web"
+        " servers",
+        "web-test",
+    ),
+    waiting_job(
+        "Windows: mingw-w64 build, checked under wine, and the zip for Windows users",
+        "windows-test",
+    ),
+    waiting_job(
+        "reproducible: the tarball, the .deb, the Windows program and both zips, each made"
+        " twice from clones, umask, time zone and locale varied",
+        "reproducible-test",
+    ),
+]
+
+
+def steps_of_ci(waiting):
     """The steps: (name, function), a name of None for a setting of the
-    steps after it. The presets build in folders whose names hold a space,
-    and the steps reach the caches through one: a path split anywhere into
-    words fails here, at no cost of its own. The first build's folder holds
-    the release tarball's test, which runs scripts/test.sh in the unpacked
-    tree, the docs' commands, and the test tools of the later steps."""
+    steps after it; `waiting` (the jobs of WAITING) starts beside them. The
+    presets build in folders whose names hold a space, and the steps reach
+    the caches through one: a path split anywhere into words fails here, at
+    no cost of its own. The first build's folder holds the release
+    tarball's test, which runs scripts/test.sh in the unpacked tree, the
+    docs' commands, and the test tools of the later steps."""
     return [
         (
             "gcc: build and every test, warnings as errors, the tests without network"
             " (bash scripts/test.sh, the gcc workflow)",
             lambda: run_in_session(["bash", "scripts/test.sh", "--no-network"]),
         ),
+        # The packaged program's step puts the gcc build's program aside for
+        # a while: the waiting steps, which build in that folder, start after.
         ("the e2e tests against the Debian package's program", package_program_step),
+        (None, reach_caches_through_a_space),
+        (None, waiting.start),
         ("the install test with absolute install folders", absolute_install_step),
         (
             "gcc with AddressSanitizer and UndefinedBehaviorSanitizer: every test",
@@ -194,8 +254,6 @@ def steps_of_ci():
             " picture, the failures and the package",
             workflow_step("clang-portable", ["clang"]),
         ),
-        # From here the caches are reached through a folder with a space.
-        (None, reach_caches_through_a_space),
         (
             "i386, s390x, armhf, arm64, ppc64el, mips64el, armel and riscv64 under qemu-user,"
             " side by side: unit tests and the whole picture",
@@ -205,50 +263,35 @@ def steps_of_ci():
             "ShellCheck, black and flake8, formatting and static analysis",
             subcommand("lint"),
         ),
-        (
-            "reproducible: the tarball, the .deb, the Windows program and both zips, each made"
-            " twice from clones, umask, time zone and locale varied",
-            subcommand("reproducible-test"),
-        ),
-        (
-            "Windows: mingw-w64 build, checked under wine, and the zip for Windows users",
-            subcommand("windows-test"),
-        ),
-        (
-            "Web: Emscripten build, checked in headless Chromium and Firefox, and the zip for web"
-            " servers",
-            subcommand("web-test"),
-        ),
     ]
 
 
 def ci(_options):
-    """.ci/run: every step, in turn, the release runs beside them."""
+    """.ci/run: every step, in turn, the release runs and the steps that
+    mostly wait beside them."""
     os.chdir(TOP)
     steps = Steps()
-    # What the release runs install on this machine is installed first, so
-    # that two apt runs do not meet.
+    # What the release runs install on this machine is installed first.
     need_packages("to make the Debian 13 and forky systems for their steps", ["debootstrap", "git"])
-    releases = ReleaseRuns(list(RELEASES))
+    releases = Beside([release_job(codename) for codename in RELEASES])
+    waiting = Beside(WAITING)
     releases.start()
     try:
-        for name, function in steps_of_ci():
+        for name, function in steps_of_ci(waiting):
             if name is not None:
                 steps.begin(name)
             function()
-        # A failing release does not keep the other's result from being shown.
-        failed = []
-        for codename, name in RELEASES.items():
-            steps.begin(
-                f"{name}: the README's test command in a fresh debootstrap system, begun"
-                " with the first step"
-            )
-            try:
-                releases.wait(codename)
-            except Failure as failure:
-                note(f"FAIL: {failure}")
-                failed.append(name)
         steps.end()
+        # A failing job does not keep the others' results from being shown.
+        failed = []
+        for beside in (waiting, releases):
+            for job in beside.jobs:
+                note(f"== {job.name}, beside the steps")
+                try:
+                    steps.record(job.name, beside.wait(job))
+                except Failure as failure:
+                    note(f"FAIL: {failure}")
+                    failed.append(job.name)
     except Failure as failure:
         raise Failure(
             f'CI step "{steps.current}" after {steps.step_seconds()} s: {failure};'
@@ -264,8 +307,8 @@ def ci(_options):
     if failed:
         note(steps.summary())
         raise Failure(
-            f"CI: the runs that failed: {', '.join(failed)} (the output of each above,"
-            " ending in a FAIL line naming it)"
+            f"CI: the steps beside the others that failed: {'; '.join(failed)} (the output of"
+            " each above, ending in a FAIL line naming it)"
         )
     note(f"== every step passed, in {steps.total_seconds()} s:")
     note(steps.summary())

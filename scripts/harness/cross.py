@@ -23,9 +23,10 @@ Debian release its packages come from where that is not this machine's
 (riscv64 is a release architecture from Debian 13 on); this module makes
 what the presets take through the environment. SDL2 and the libraries it
 needs are fetched for each architecture with `apt-get download` and
-unpacked with `dpkg -x` into a folder of their own, kept with GoogleTest
-built for it under ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/cross/ARCH,
-keyed on the packages' versions. Nothing is installed for another
+unpacked with `dpkg -x` into a folder of their own, with Debian's
+GoogleTest for the architecture (built here for another release's), kept
+under ${XDG_CACHE_HOME:-~/.cache}/corvellasyne/cross/ARCH, keyed on the
+packages' versions. Nothing is installed for another
 architecture, and apt's own state is not touched: the package lists for it
 (and for another release, the archive's address) live in that folder too."""
 
@@ -58,6 +59,12 @@ TOOLCHAIN = os.path.join(TOOLCHAINS, "cross-linux.cmake")
 # program reads the session (x11proto-dev: the X protocol's headers Xlib's
 # include).
 DEVELOPMENT_PACKAGES = ["libsdl2-dev", "libx11-dev", "libwayland-dev", "x11proto-dev"]
+# GoogleTest as Debian builds it for the architecture, its library and its
+# CMake files: unpacked with the rest where the packages are this machine's
+# release, whose compiler the cross compiler is. Another release's was
+# built by a later GCC and needs that GCC's libstdc++: there it is built
+# here with the cross compiler, from this machine's googletest source.
+GTEST_PACKAGE = "libgtest-dev"
 # The other choice beside systemd's library: one of them is enough.
 LEFT_OUT = re.compile(r"libelogind[0-9]+")
 
@@ -249,7 +256,8 @@ def sysroot_for(architecture, cache_root, log):
     runtime = set() if architecture.release else needed & brought_by_cross_compiler(architecture)
     wanted = needed - packages.needs_of(sorted(runtime))
     wanted = sorted(name for name in wanted if not LEFT_OUT.fullmatch(name))
-    files = packages.package_files([*DEVELOPMENT_PACKAGES, *wanted])
+    development = DEVELOPMENT_PACKAGES + ([] if architecture.release else [GTEST_PACKAGE])
+    files = packages.package_files([*development, *wanted])
     key = short_hash("".join(f"{name}\n" for name in files))
     sysroot = os.path.join(packages.folder, f"sysroot-{key}")
     return fill_cache(
@@ -260,10 +268,13 @@ def sysroot_for(architecture, cache_root, log):
 
 
 def gtest_for(architecture, cache_root, sysroot, log):
-    """GoogleTest, which Debian ships as source, built with the cross
-    compiler; kept for each version of it, of the compiler and of the
+    """Where GoogleTest is for the architecture: "" where the sysroot has
+    Debian's (GTEST_PACKAGE); else built from Debian's source with the cross
+    compiler, kept for each version of it, of the compiler and of the
     toolchain file. (The sysroot is the toolchain file's, which needs one;
     GoogleTest uses none of it.)"""
+    if not architecture.release:
+        return ""
     versions = output(
         ["dpkg-query", "-W", "-f=${Version}\n", "googletest", architecture.compiler_package],
         stderr=log,
@@ -385,7 +396,8 @@ def cross_test(options):
     known = {architecture.name: architecture for architecture in architectures()}
     chosen = [known[name] for name in options.architectures] or list(known.values())
     # GoogleTest twice: built for this machine (frame_counts, the reference,
-    # comes with the tests) and as source for each cross build.
+    # comes with the tests) and as source for the cross builds whose
+    # packages are another release's.
     need_packages(
         "to build and test for other architectures",
         BUILD_PACKAGES

@@ -10,11 +10,13 @@ traceback.
     text = output(["dpkg-query", "-W", ...])
     server = start(["Xvfb", ":5"], log=path)   # ended at exit
     folder = work_folder("windows")            # removed at exit
+    with exclusive_lock(path): ...             # one holder at a time
     logged("SDL2: building", log, [...])       # quiet, a line every 30 s
 """
 
 import concurrent.futures
 import contextlib
+import fcntl
 import os
 import shlex
 import signal
@@ -174,6 +176,21 @@ def run_in_session(command, *, check=True, **options):
     if check and status != 0:
         raise Failure(f"{describe(command)} ended with status {status}")
     return status
+
+
+@contextlib.contextmanager
+def exclusive_lock(path, busy=None):
+    """Holds the lock file `path` (made with its folder if need be) while
+    the block runs, waiting for another holder to let go; with `busy`, a
+    message, a Failure saying it instead of waiting. What the block starts
+    does not inherit it, and it goes when the holder ends however it ends."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as holder:
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX | (fcntl.LOCK_NB if busy else 0))
+        except BlockingIOError as error:
+            raise Failure(busy) from error
+        yield
 
 
 def work_folder(name, parent=None):

@@ -19,7 +19,6 @@ committed is tested: the system gets a clone, as CI does."""
 
 import contextlib
 import dataclasses
-import fcntl
 import os
 import shlex
 import subprocess
@@ -29,7 +28,7 @@ import time
 
 from apt import DESKTOP_PACKAGES, TEST_PACKAGES, as_root, need_packages
 from cache import cache_folder, fill_cache
-from processes import exit_stack, output, run, tail
+from processes import exclusive_lock, exit_stack, output, run, tail
 from report import Failure, note
 from subcommands import add_build_dir
 from top import TOP
@@ -195,19 +194,15 @@ def this_machines_archive():
 def lock_release(codename, release):
     """One run of a release at a time on this machine: two would fill the
     same cache and, with the same --build-dir, copy over each other's
-    system."""
+    system. Held until the run ends."""
     lock = cache_folder(f"debian-{codename}.lock")
-    os.makedirs(os.path.dirname(lock), exist_ok=True)
-    # Not inherited: what the run starts does not hold it.
-    holder = open(lock, "w", encoding="utf-8")  # pylint: disable=consider-using-with
-    exit_stack().callback(holder.close)
-    try:
-        fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
-    except BlockingIOError as error:
-        raise Failure(
-            f"another run of the {release.name} system is under way on this machine"
-            f" (it holds {lock}): wait for it to end"
-        ) from error
+    exit_stack().enter_context(
+        exclusive_lock(
+            lock,
+            busy=f"another run of the {release.name} system is under way on this machine"
+            f" (it holds {lock}): wait for it to end",
+        )
+    )
 
 
 def make_system(codename, release, archive, debs):

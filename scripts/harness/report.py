@@ -100,6 +100,12 @@ class Steps:
             note(f"== {line}")
         self.current = None
 
+    def record(self, name, seconds):
+        """The time of a job that ran beside the steps, once it has ended."""
+        line = f"{seconds:5d} s  {name}, beside the steps"
+        self.times.append(line)
+        note(f"== {line}")
+
     def step_seconds(self):
         return self.seconds(self._step_started)
 
