@@ -52,14 +52,26 @@ Description: Mandelbrot set refined in 64 ordered-dither passes
 # The tests that read what a builder's environment changes (times, owners,
 # folders): the packages (the Debian package, the release tarball again,
 # its own tests) and the staged install; not this test again, nor the docs'
-# commands, which are a reader's, with CMake's own install folders.
-RULES = """\
+# commands, which are a reader's, with CMake's own install folders. Only
+# what they run is built (the program and their labels' test programs), as
+# a builder that runs some of a project's tests builds: the window tests'
+# programs, which the tests' own build compiles with the same compiler,
+# would be compiled here for nothing, and take two thirds of the build.
+# The install then installs what is built, without building the rest.
+LABELS = ["unit", "package", "install"]
+RULES = f"""\
 #!/usr/bin/make -f
 %:
 \tdh $@ --buildsystem=cmake
 
+override_dh_auto_configure:
+\tdh_auto_configure -- -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+
+override_dh_auto_build:
+\tdh_auto_build -- {' '.join(f'tests-{label}' for label in LABELS)}
+
 override_dh_auto_test:
-\tdh_auto_test -- "ARGS+=-L 'unit|package|install' -E 'DebianStyleBuild|DocsCommands'"
+\tdh_auto_test -- "ARGS+=-L '{'|'.join(LABELS)}' -E 'DebianStyleBuild|DocsCommands'"
 """
 # The packager's time: a day the project's own changelog does not name.
 PACKAGERS_DATE = "Mon, 01 Jan 2024 12:00:00 +0000"
