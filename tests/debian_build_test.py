@@ -6,7 +6,12 @@ project's own), as a user that is not root, without network and without
 HOME. The tests dh_auto_test runs (those labelled below) must pass, and the
 package it makes must carry debian/changelog's time.
 
-    python3 tests/debian_build_test.py SOURCE-FOLDER WORK-FOLDER
+    python3 tests/debian_build_test.py SOURCE-FOLDER WORK-FOLDER TESTS-BUILD
+
+TESTS-BUILD is the build this test is one of: the builder's run must run
+as many tests as it has of those labels, so that a test program left
+unbuilt (CTest then has a placeholder without labels in its place) is not
+passed over.
 
 Skipped (status 77), saying why, where debhelper or any of the package's
 build dependencies is not installed.
@@ -25,7 +30,7 @@ sys.path.insert(0, os.path.join(TESTS, "..", "scripts", "harness"))
 # pylint: disable=wrong-import-position # the harness's modules, found through the path above
 from build import ctest_summary  # noqa: E402
 from package_test import deb_entries, utc_minute  # noqa: E402
-from processes import jobs, run, run_as_program, succeeds, tail, work_folder  # noqa: E402
+from processes import jobs, output, run, run_as_program, succeeds, tail, work_folder  # noqa: E402
 from report import Checks, Skipped, note  # noqa: E402
 
 # The package's own build dependencies, as a maintainer declares them (and
@@ -59,6 +64,7 @@ Description: Mandelbrot set refined in 64 ordered-dither passes
 # would be compiled here for nothing, and take two thirds of the build.
 # The install then installs what is built, without building the rest.
 LABELS = ["unit", "package", "install"]
+EXCLUDED = "DebianStyleBuild|DocsCommands"
 RULES = f"""\
 #!/usr/bin/make -f
 %:
@@ -71,7 +77,7 @@ override_dh_auto_build:
 \tdh_auto_build -- {' '.join(f'tests-{label}' for label in LABELS)}
 
 override_dh_auto_test:
-\tdh_auto_test -- "ARGS+=-L '{'|'.join(LABELS)}' -E 'DebianStyleBuild|DocsCommands'"
+\tdh_auto_test -- "ARGS+=-L '{'|'.join(LABELS)}' -E '{EXCLUDED}'"
 """
 # The packager's time: a day the project's own changelog does not name.
 PACKAGERS_DATE = "Mon, 01 Jan 2024 12:00:00 +0000"
@@ -187,7 +193,6 @@ def check_built(checks, work, tree, log):
     if built.returncode == 0:
         checks.passed(f"dpkg-buildpackage, non-root, no network, no HOME: {ctest_summary(log)}")
         return
-    with open(log, encoding="utf-8", errors="replace") as log_file:
         failures = [
             line.rstrip("\n")
             for line in log_file
@@ -199,6 +204,23 @@ def check_built(checks, work, tree, log):
         f"dpkg-buildpackage of {os.path.basename(tree)}: see above, and all of it in {log}"
     )
     checks.finish()
+
+
+def check_every_test_ran(checks, log, tests_build):
+    """The builder's run ran every test of its labels that the tests' own
+    build has."""
+    listed = output(
+        ["ctest", "--test-dir", tests_build, "-N", "-L", "|".join(LABELS), "-E", EXCLUDED]
+    )
+    expected = re.search(r"Total Tests: ([0-9]+)", listed)
+    ran = re.search(r"out of ([0-9]+)", ctest_summary(log))
+    counts = (int(ran.group(1)) if ran else 0, int(expected.group(1)) if expected else None)
+    checks.check(
+        counts[0] == counts[1],
+        f"the builder's run ran all {counts[1]} tests of the labels {', '.join(LABELS)}",
+        f"the builder's run ran {counts[0]} tests of the labels {', '.join(LABELS)}, the tests'"
+        f" own build has {counts[1]}: a test program its build left out? (all of it in {log})",
+    )
 
 
 def check_package_dated(checks, work, version):
@@ -216,6 +238,7 @@ def check_package_dated(checks, work, version):
 def main(arguments):
     source = os.path.abspath(arguments[0])
     work = os.path.abspath(arguments[1])
+    tests_build = os.path.abspath(arguments[2])
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     skip_unless_buildable(work)
@@ -228,6 +251,7 @@ def main(arguments):
     tree, version = unpack_with_debian_folder(source, work)
     checks = Checks("Debian-style build")
     check_built(checks, work, tree, log)
+    check_every_test_ran(checks, log, tests_build)
     check_package_dated(checks, work, version)
     checks.finish()
 
