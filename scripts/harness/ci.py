@@ -2,9 +2,10 @@
 """Continuous integration on a fresh machine (.ci/run): every step
 installs what it lacks, and each build is a workflow preset, run as
 declared (build.workflow); the first is the README's test command, the gcc
-workflow, without network. Each step's time is in
-the log as it ends and all of them at the end; a failing step ends the run
-with one line naming it."""
+workflow, without network. Beside the steps, in the background, the
+Debian releases' runs and the steps that mostly wait go one after another
+(Beside). Each step's time is in the log as it ends and all of them at the
+end; a failing step ends the run with one line naming it."""
 
 import dataclasses
 import glob
@@ -32,7 +33,7 @@ HARNESS = os.path.dirname(os.path.abspath(__file__))
 # spend most of their time in the program's 50 ms pauses. One job runs the
 # releases in turn: on 2 cores the first step took 449 s alone, 574 s beside
 # the runs one after the other and 926 s beside both at once, and the runs in
-# turn still end before the steps here do.
+# turn still end before the steps do.
 RELEASES = {"trixie": "Debian 13", "forky": "Debian forky"}
 
 
