@@ -14,10 +14,11 @@ using std::chrono::milliseconds;
 
 // A close request is seen within two turns of 50 ms (SDL looks at the
 // window system every other poll), however busy the pointer was. The bound
-// is loose so that it holds on a loaded machine; a program that queued the
-// pointer's motions or its window events would take many seconds to work
-// through them to the request behind them.
-constexpr std::chrono::seconds kCloseBound(3);
+// is loose so that it holds on a loaded machine (a sanitized build on two
+// busy cores took 3.3 s); a program that queued the pointer's motions or
+// its window events, taking one a turn, took 40 s to work through the
+// crossings' and 50 s through the motions to the request behind them.
+constexpr std::chrono::seconds kCloseBound(10);
 constexpr int kTurnsToClose = 2;
 constexpr int kMotions = 1000;
 constexpr int kCrossings = 200;
