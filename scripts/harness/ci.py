@@ -55,10 +55,12 @@ class Job:
 class Beside:
     """Jobs run one after the other in the background, beside the steps: each
     in a session of its own, so that the whole of it can be ended if CI stops
-    first, its output into its log; once it ends, its status and time."""
+    first, its output into its log; once it ends, its status and time. With
+    `after` (another Beside), they begin once that one's jobs have ended."""
 
-    def __init__(self, jobs):
+    def __init__(self, jobs, after=None):
         self.jobs = jobs
+        self.after = after
         self.ended = {}
         self.current = None
         self.stopping = False
@@ -71,6 +73,8 @@ class Beside:
         self.thread.start()
 
     def _run_all(self):
+        if self.after is not None:
+            self.after.thread.join()
         for job in self.jobs:
             if self.stopping:
                 return
@@ -205,9 +209,11 @@ def workflow_step(preset, packages=()):
 
 # The steps that mostly wait, on wine, on browsers and on one clone's build
 # after the other: run in turn beside the steps that keep the processors
-# busy, from once the gcc build's test tools are there, with the caches
-# reached through a folder with a space. On 2 cores they took 330 s after
-# the others, the processors a third idle.
+# busy, with the caches reached through a folder with a space, once the
+# release runs have ended (and the gcc build's test tools are there). On 2
+# cores they took 330 s after the others, the processors a third idle;
+# begun beside the release runs, they made the compositor tests there miss
+# their picture (twice in two runs on 15 cores).
 WAITING = [
     waiting_job(
         "Web: Emscripten build, checked in headless Chromium and Firefox, and the zip for web"
@@ -275,7 +281,7 @@ def ci(_options):
     # What the release runs install on this machine is installed first.
     need_packages("to make the Debian 13 and forky systems for their steps", ["debootstrap", "git"])
     releases = Beside([release_job(codename) for codename in RELEASES])
-    waiting = Beside(WAITING)
+    waiting = Beside(WAITING, after=releases)
     releases.start()
     try:
         for name, function in steps_of_ci(waiting):
