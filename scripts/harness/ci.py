@@ -109,8 +109,10 @@ class Beside:
         while job.name not in self.ended and self.thread.is_alive():
             time.sleep(5)
         status, seconds = self.ended.get(job.name, ("none (it never ran)", 0))
-        with open(job.log, encoding="utf-8", errors="replace") as file:
-            lines = file.read().splitlines()
+        lines = []
+        if os.path.exists(job.log):
+            with open(job.log, encoding="utf-8", errors="replace") as file:
+                lines = file.read().splitlines()
         if status != 0:
             note("\n".join(lines))
             raise Failure(
